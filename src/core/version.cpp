@@ -1,0 +1,10 @@
+#include "version.h"
+
+namespace quorvel {
+
+const char* VersionString()
+{
+    return "1.0.0";
+}
+
+} // namespace quorvel
