@@ -1,0 +1,77 @@
+/*
+ * devbridge_sim.h - the control API of the simulated keyboard (libDevBridgeSim.so).
+ *
+ * Tests and demos use it beside the twelve entry points of devbridge.h: plug and unplug the
+ * keyboard, raise the events the keyboard raises itself, inject transport faults and look into the
+ * keyboard's memory. Only the simulated library exports these functions; the program never calls
+ * them, so it cannot mistake the simulated keyboard for a real one.
+ *
+ * All functions may be called before Init (they then act on the state Init will start from) and
+ * from any thread. Results above 0 mean success unless stated otherwise.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include "devbridge.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The keyboard's memory areas, as kept in the state file. */
+typedef enum DevBridgeSimArea {
+    SIM_AREA_INFO = 0,           /* information block, 44 bytes */
+    SIM_AREA_LIGHTING = 1,       /* 3 x 42 bytes */
+    SIM_AREA_KEYMAPS = 2,        /* 3 x 378 bytes */
+    SIM_AREA_FACTORY_KEYMAP = 3, /* 378 bytes */
+    SIM_AREA_KEY_COLOURS = 4,    /* 3 x 512 bytes */
+    SIM_AREA_MACROS = 5          /* 32640 bytes (the usable part is byte 11 of the information block x 128) */
+} DevBridgeSimArea;
+
+/* Plugs in (1) or unplugs (0) the keyboard; a change is announced as a kind-0 notice. */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_SetAttached(int32_t count);
+
+/* Raises a consumer event (0x02FF bank key, 0x0401 reread, 0x1801..0x1804, 0x1810, 0x1811, ...). */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_RaiseConsumerEvent(uint16_t code);
+
+/* Replaces the pending faults; same syntax as DEVBRIDGE_SIM_FAULTS ("drop:2,fe:1"); "" clears. */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_SetFaults(const char* faults);
+
+/* Delay before each answer is delivered, in microseconds. */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_SetLatencyUs(uint32_t microseconds);
+
+/*
+ * Length of the answers delivered on the command unit (default 64). A longer answer carries the
+ * 64-byte report followed by zero bytes; it lets tests see that the program cuts it.
+ */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_SetAnswerLength(uint32_t length);
+
+/* Reads or writes any memory area directly, without a report and outside any write bracket.
+ * Fails (0) when offset + length exceeds the area. */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_ReadArea(int32_t area, uint32_t offset, uint8_t* out, uint32_t length);
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteArea(int32_t area, uint32_t offset, const uint8_t* data,
+                                                uint32_t length);
+
+/* Puts every memory area back to the factory state (and rewrites the state file when one is set). */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_ResetFactory(void);
+
+/* Reports written by the program on the command unit since Init (accepted or refused). */
+DEVBRIDGE_EXPORT uint32_t DevBridgeSim_CommandReportCount(void);
+
+/* LED status writes since Init; the last status written is copied to lastStatus (2 bytes) when given. */
+DEVBRIDGE_EXPORT uint32_t DevBridgeSim_LedWriteCount(uint8_t* lastStatus);
+
+typedef int32_t (*DevBridgeSimSetAttachedFn)(int32_t);
+typedef int32_t (*DevBridgeSimRaiseConsumerEventFn)(uint16_t);
+typedef int32_t (*DevBridgeSimSetFaultsFn)(const char*);
+typedef int32_t (*DevBridgeSimSetU32Fn)(uint32_t);
+typedef int32_t (*DevBridgeSimReadAreaFn)(int32_t, uint32_t, uint8_t*, uint32_t);
+typedef int32_t (*DevBridgeSimWriteAreaFn)(int32_t, uint32_t, const uint8_t*, uint32_t);
+typedef int32_t (*DevBridgeSimResetFactoryFn)(void);
+typedef uint32_t (*DevBridgeSimCommandReportCountFn)(void);
+typedef uint32_t (*DevBridgeSimLedWriteCountFn)(uint8_t*);
+
+#ifdef __cplusplus
+}
+#endif
