@@ -50,8 +50,7 @@ DEVBRIDGE_EXPORT int32_t DevBridgeSim_SetAnswerLength(uint32_t length);
 /* Reads or writes any memory area directly, without a report and outside any write bracket.
  * Fails (0) when offset + length exceeds the area. */
 DEVBRIDGE_EXPORT int32_t DevBridgeSim_ReadArea(int32_t area, uint32_t offset, uint8_t* out, uint32_t length);
-DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteArea(int32_t area, uint32_t offset, const uint8_t* data,
-                                                uint32_t length);
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteArea(int32_t area, uint32_t offset, const uint8_t* data, uint32_t length);
 
 /* Puts every memory area back to the factory state (and rewrites the state file when one is set). */
 DEVBRIDGE_EXPORT int32_t DevBridgeSim_ResetFactory(void);
@@ -71,6 +70,42 @@ typedef int32_t (*DevBridgeSimWriteAreaFn)(int32_t, uint32_t, const uint8_t*, ui
 typedef int32_t (*DevBridgeSimResetFactoryFn)(void);
 typedef uint32_t (*DevBridgeSimCommandReportCountFn)(void);
 typedef uint32_t (*DevBridgeSimLedWriteCountFn)(uint8_t*);
+
+/* Registrations now held with that tag, on any unit (readers, and the LED status writes that were
+ * given a callback and a requestId). Lets a test see that registrations are replaced, not piled up. */
+DEVBRIDGE_EXPORT uint32_t DevBridgeSim_ReaderCount(uint32_t tag);
+
+/* 1 while a CMD_BEGIN has not yet been closed by CMD_END (an unplug or End closes it too), else 0. */
+DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteBracketOpen(void);
+
+/*
+ * How the simulated keyboard behaves where a real one leaves room:
+ * - Entry points: a malformed call (null pointer, wrong length, unknown unit, checksum mismatch)
+ *   returns -1; a call that cannot be taken now (before Init, no keyboard, the `reject` fault)
+ *   returns 0. RequestGetDeviceCount returns 0 for every failure. RequestStatusGet's checksum covers
+ *   no data (its buffer is for the answer).
+ * - Answers go to every registration on UNIT_COMMAND, consumer events to every registration on
+ *   UNIT_CONSUMER, count notices to every registration on UNIT_COMMAND, all on the library's
+ *   delivery thread. An answer is due DEVBRIDGE_SIM_LATENCY_US after its request was accepted.
+ *   A consumer notice's data and consumerReport point to 2 bytes: the event code, little-endian.
+ * - Commands are obeyed when the report is accepted. A successful answer has status 0x00 and
+ *   echoes bytes 3..6 of the request; a refusal has status 0xFE. Reads need no bracket and answer
+ *   dataLength bytes (the rest of the payload 0); a lighting read may run past the last record (the
+ *   bytes beyond read as 0). CMD_WRITE_DEVICE_INFO takes only byte 10 (the active slot, 0..2).
+ *   CMD_END is answered even without an open bracket.
+ * - Faults apply in the order given, each to the next N reports accepted on UNIT_COMMAND
+ *   ("drop:2,fe:1": two lost, the third refused). A faulted report is not obeyed; `echo` answers
+ *   with byte 3 XOR 0x80.
+ * - Trace lines use upper-case hex: "W <128 hex>", "R <128 hex>" (the first 64 bytes of an answer,
+ *   written when it is delivered), "L <4 hex>" (the LED status bytes in order), "E <4 hex>" (the
+ *   event code as a number: 0x02FF is "E 02FF").
+ * - Environment values that do not parse are reported on stderr and ignored. A state file that
+ *   cannot be read or is not 36736 bytes is reported and left untouched; the keyboard then keeps its
+ *   memory only in the process.
+ */
+
+typedef uint32_t (*DevBridgeSimReaderCountFn)(uint32_t);
+typedef int32_t (*DevBridgeSimWriteBracketOpenFn)(void);
 
 #ifdef __cplusplus
 }
