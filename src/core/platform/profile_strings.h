@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// The profile-string layer: INI files read and written one key per call.
+///
+/// Sections and keys are compared case-insensitively (ASCII letters); values are raw UTF-8 bytes with
+/// surrounding blanks removed, and a value wrapped in a matching pair of single or double quotes loses
+/// the pair, as the INI files written for the program on other systems expect.
+///
+/// A file is parsed once and kept while it stays the same file: each lookup compares the file's
+/// device, inode, size and change times (with nanoseconds) with those of the parsed copy and parses
+/// again only when one differs, so edits take effect at the next lookup while hundreds of lookups of
+/// an unchanged file cost one stat() each.
+///
+/// Every write reads the file afresh, changes the one key and replaces the file atomically (a
+/// temporary file in the same folder, flushed to disk, then renamed over the old one), so a crash or a
+/// full disk never leaves a half-written file. A file that exists but cannot be read is never
+/// replaced. A symbolic link is written through to its target.
+///
+/// All member functions may be called from any thread.
+class ProfileStrings {
+public:
+    ProfileStrings();
+    ~ProfileStrings();
+    ProfileStrings(const ProfileStrings&) = delete;
+    ProfileStrings& operator=(const ProfileStrings&) = delete;
+
+    /// Looks a key up. Returns true and sets `value` when the file, the section and the key exist
+    /// (an empty value counts as present); returns false and leaves `value` alone otherwise.
+    bool Lookup(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                std::string& value) const;
+
+    /// The value of a key, or `fallback` when the file, the section or the key is missing.
+    std::string Read(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                     std::string_view fallback) const;
+
+    /// Sets one key, creating the file (not its folder) and the section when missing.
+    /// Returns 1 on success, 0 when the names or the value cannot be stored faithfully (see
+    /// IsStorableName() and IsStorableValue()) or the file cannot be read or replaced.
+    int Write(const std::filesystem::path& file, std::string_view section, std::string_view key,
+              std::string_view value);
+
+    /// Removes one key. Returns 1 when the key is absent afterwards, 0 on failure.
+    int DeleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
+
+    /// Removes a whole section. Returns 1 when the section is absent afterwards, 0 on failure.
+    int DeleteSection(const std::filesystem::path& file, std::string_view section);
+
+    /// Whether a section or key name can be written and read back as the same name: not empty after
+    /// trimming, no line breaks or NUL, no '=' or ']', not starting with '[', ';' or '#'.
+    static bool IsStorableName(std::string_view name);
+
+    /// Whether a value can be written and read back unchanged in meaning: no line breaks or NUL.
+    static bool IsStorableValue(std::string_view value);
+
+    /// How many times a file has been parsed by this object (lets tests see that the cache works).
+    std::size_t ParseCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace quorvel

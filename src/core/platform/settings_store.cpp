@@ -1,0 +1,47 @@
+#include "platform/settings_store.h"
+
+#include "platform/app_paths.h"
+
+#include <charconv>
+#include <string>
+
+namespace quorvel {
+
+SettingsStore::SettingsStore(std::filesystem::path file)
+    : file(std::move(file)) {}
+
+std::string SettingsStore::ReadString(std::string_view section, std::string_view name,
+                                      std::string_view fallback) const {
+    if (file.empty()) {
+        return std::string(fallback);
+    }
+    return strings.Read(file, section, name, fallback);
+}
+
+int SettingsStore::WriteString(std::string_view section, std::string_view name, std::string_view value) {
+    if (file.empty() || CreateFolder(file.parent_path()) != 1) {
+        return 0;
+    }
+    return strings.Write(file, section, name, value);
+}
+
+std::int64_t SettingsStore::ReadInt(std::string_view section, std::string_view name, std::int64_t fallback) const {
+    std::string text = ReadString(section, name, "");
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || first == last) {
+        return fallback;
+    }
+    return value;
+}
+
+int SettingsStore::WriteInt(std::string_view section, std::string_view name, std::int64_t value) {
+    return WriteString(section, name, std::to_string(value));
+}
+
+} // namespace quorvel

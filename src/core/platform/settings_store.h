@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/profile_strings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// The program's own settings, one INI file (AppPaths::settingsFile) read and written through the
+/// profile-string layer.
+///
+/// The values that other systems keep directly in the program's registry key (the language id
+/// "dwLanguageId", the on-screen keyboard command) live in the section GENERAL_SECTION; the
+/// per-application sections keep their names (PROFILES_SECTION: the profile manager's rows and the
+/// record-delay choice).
+///
+/// A store whose folder cannot be created behaves as an unopened registry key: reads give their
+/// defaults and writes return 0. The store is safe to use from any thread.
+class SettingsStore {
+public:
+    /// Values of the program's own key.
+    static constexpr std::string_view GENERAL_SECTION = "General";
+    /// The per-application profile section.
+    static constexpr std::string_view PROFILES_SECTION = "PROFILES";
+    /// The current language id (decimal).
+    static constexpr std::string_view LANGUAGE_ID_VALUE = "dwLanguageId";
+
+    /// A store on `file`; its folder is created (mode 0700) at the first write.
+    explicit SettingsStore(std::filesystem::path file);
+
+    /// The text of a value, `fallback` when it is missing.
+    std::string ReadString(std::string_view section, std::string_view name, std::string_view fallback) const;
+
+    /// Stores a text value. Returns 1 on success, 0 on failure (folder or file not writable, or a name
+    /// or value that an INI file cannot hold, see ProfileStrings::IsStorableName()).
+    int WriteString(std::string_view section, std::string_view name, std::string_view value);
+
+    /// A value read as a decimal integer (optional sign, surrounding blanks allowed); `fallback` when
+    /// the value is missing, not a number or out of range.
+    std::int64_t ReadInt(std::string_view section, std::string_view name, std::int64_t fallback) const;
+
+    /// Stores an integer as decimal text. Returns 1 on success, 0 on failure.
+    int WriteInt(std::string_view section, std::string_view name, std::int64_t value);
+
+    /// The store's file.
+    const std::filesystem::path& File() const { return file; }
+
+private:
+    std::filesystem::path file;
+    ProfileStrings strings;
+};
+
+} // namespace quorvel
