@@ -1,0 +1,93 @@
+// The running library: the keyboard's nodes and their I/O threads, the hot-plug thread, the
+// registrations and the thread that runs the callbacks. One exists between Init and End.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host_system.h"
+#include "keyboard_scan.h"
+#include "node_worker.h"
+#include "notice_dispatcher.h"
+#include "registry.h"
+
+namespace quorvel::devbridge {
+
+/// Call results.
+inline constexpr std::int32_t RESULT_DONE = 1;
+inline constexpr std::int32_t RESULT_NO_KEYBOARD = 0;
+inline constexpr std::int32_t RESULT_REFUSED = -1;
+
+class Bridge final : private NodeSink {
+public:
+    /// Without a hot-plug watch the keyboard is looked for this often.
+    static constexpr std::chrono::milliseconds POLL_INTERVAL{1000};
+    /// How often the hot-plug thread looks at its stop flag and at nodes reported lost.
+    static constexpr int WATCH_SLICE_MS = 100;
+
+    Bridge();
+    ~Bridge() override;
+
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    /// Finds the keyboard, opens its nodes and starts the threads. RESULT_DONE or a failure.
+    std::int32_t Start();
+
+    /// Stops every thread and closes every node; registrations are dropped.
+    void Stop();
+
+    std::int32_t DeviceCount(UnitKind unit) const;
+
+    /**
+     * Writes one report on the node that carries the unit. The report's first byte must address
+     * the unit's collection on that node. RESULT_NO_KEYBOARD when the keyboard is gone.
+     */
+    std::int32_t Send(UnitKind unit, OutputKind kind, std::span<const std::uint8_t> bytes);
+
+    std::uint32_t Register(UnitKind unit, DeviceCallbackFn callback, std::uint32_t tag);
+    bool Unregister(std::uint32_t id);
+    int UnregisterAll(DeviceCallbackFn callback);
+
+    /// Copies the last report received on the unit; returns the bytes copied, 0 when none came.
+    std::int32_t LastInput(UnitKind unit, std::span<std::uint8_t> out) const;
+
+private:
+    void OnInput(UnitKind unit, std::span<const std::uint8_t> report, std::size_t dataOffset) override;
+    void OnNodeLost(const std::string& path) override;
+
+    /// Enumerates again, closes nodes that went, opens nodes that came, and when `announce` is
+    /// set tells the command unit's registrations about a changed keyboard count.
+    void Rescan(bool announce);
+    std::shared_ptr<NodeWorker> WorkerFor(UnitKind unit) const;
+    void WatchRun();
+
+    Registry registry;
+    NoticeDispatcher dispatcher{registry};
+
+    std::mutex rescanLock; // one rescan at a time
+    mutable std::mutex stateLock;
+    KeyboardScan scan;
+    std::map<std::string, std::shared_ptr<NodeWorker>> workers;
+
+    mutable std::mutex inputLock;
+    std::array<std::vector<std::uint8_t>, UNIT_KIND_COUNT> lastInput;
+
+    std::mutex watchLock;
+    std::condition_variable watchWake;
+    bool stopping = false;
+    bool rescanRequested = false;
+    bool started = false;
+    std::unique_ptr<HotplugWatch> watch;
+    std::thread watchThread;
+};
+
+} // namespace quorvel::devbridge

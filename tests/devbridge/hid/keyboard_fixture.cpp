@@ -1,0 +1,260 @@
+#include "keyboard_fixture.h"
+
+namespace quorvel::devbridge::test {
+
+namespace {
+
+// A boot keyboard without report ids, as on the keyboard's first interface.
+const std::vector<std::uint8_t> BOOT_DESCRIPTOR = {
+    0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25,
+    0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0xC0,
+};
+
+// Four collections on one interface, told apart by report id.
+const std::vector<std::uint8_t> SHARED_DESCRIPTOR = {
+    // Key reports, id 1 (the usage page changes inside the collection).
+    0x05,
+    0x01,
+    0x09,
+    0x06,
+    0xA1,
+    0x01,
+    0x85,
+    0x01,
+    0x05,
+    0x07,
+    0x19,
+    0x00,
+    0x29,
+    0x77,
+    0x15,
+    0x00,
+    0x25,
+    0x01,
+    0x75,
+    0x01,
+    0x95,
+    0x78,
+    0x81,
+    0x02,
+    0xC0,
+    // Consumer events, id 3: one 16-bit code.
+    0x05,
+    0x0C,
+    0x09,
+    0x01,
+    0xA1,
+    0x01,
+    0x85,
+    0x03,
+    0x15,
+    0x00,
+    0x26,
+    0xFF,
+    0x3F,
+    0x19,
+    0x00,
+    0x2A,
+    0xFF,
+    0x3F,
+    0x75,
+    0x10,
+    0x95,
+    0x01,
+    0x81,
+    0x00,
+    0xC0,
+    // Vendor commands, id 4: 63 bytes each way.
+    0x06,
+    0x1C,
+    0xFF,
+    0x09,
+    0x92,
+    0xA1,
+    0x01,
+    0x85,
+    0x04,
+    0x15,
+    0x00,
+    0x26,
+    0xFF,
+    0x00,
+    0x75,
+    0x08,
+    0x95,
+    0x3F,
+    0x09,
+    0x01,
+    0x81,
+    0x02,
+    0x09,
+    0x02,
+    0x91,
+    0x02,
+    0xC0,
+    // LED status, id 5: one byte out.
+    0x05,
+    0x08,
+    0x09,
+    0x89,
+    0xA1,
+    0x01,
+    0x85,
+    0x05,
+    0x15,
+    0x00,
+    0x25,
+    0x01,
+    0x75,
+    0x08,
+    0x95,
+    0x01,
+    0x09,
+    0x01,
+    0x91,
+    0x02,
+    0xC0,
+};
+
+} // namespace
+
+std::vector<FakeNode> StandardKeyboard(const std::string& suffix) {
+    FakeNode boot;
+    boot.path = BOOT_NODE + suffix;
+    boot.interfaceNumber = 0;
+    boot.collections = {{0x0001, 0x0006}};
+    boot.descriptor = BOOT_DESCRIPTOR;
+
+    FakeNode shared;
+    shared.path = SHARED_NODE + suffix;
+    shared.interfaceNumber = 1;
+    shared.collections = {{0x0001, 0x0006}, {0x000C, 0x0001}, {0xFF1C, 0x0092}, {0x0008, 0x0089}};
+    shared.descriptor = SHARED_DESCRIPTOR;
+    return {boot, shared};
+}
+
+std::vector<std::uint8_t> CommandReport(std::uint8_t command, std::uint8_t fill) {
+    std::vector<std::uint8_t> report(64, fill);
+    report[0] = 4;
+    report[1] = 0;
+    report[2] = 0;
+    report[3] = command;
+    report[7] = 0;
+    return report;
+}
+
+void AnswerCommandsAfter(std::chrono::milliseconds delay) {
+    FakeHid::Instance().SetResponder([delay](const FakeWrite& write) {
+        if (!write.feature && !write.bytes.empty() && write.bytes[0] == 4) {
+            FakeHid::Instance().Raise(write.path, write.bytes, delay);
+        }
+    });
+}
+
+NoticeLog& NoticeLog::Instance() {
+    static NoticeLog instance;
+    return instance;
+}
+
+void NoticeLog::Clear() {
+    std::lock_guard guard(lock);
+    notices.clear();
+    hook = nullptr;
+}
+
+std::vector<SeenNotice> NoticeLog::All() const {
+    std::lock_guard guard(lock);
+    return notices;
+}
+
+bool NoticeLog::WaitFor(const std::function<bool(const std::vector<SeenNotice>&)>& done,
+                        std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, timeout, [&] { return done(notices); });
+}
+
+void NoticeLog::SetHook(std::function<void(const SeenNotice&)> newHook) {
+    std::lock_guard guard(lock);
+    hook = std::move(newHook);
+}
+
+void NoticeLog::Record(int callback, const DeviceNotice* notice) {
+    SeenNotice seen;
+    seen.callback = callback;
+    seen.thread = std::this_thread::get_id();
+    seen.kind = notice->kind;
+    const DeviceRequestRecord* request = notice->request;
+    seen.tag = request->tag;
+    seen.count = request->count;
+    if (notice->kind == DEVBRIDGE_NOTICE_DATA && request->data != nullptr) {
+        seen.data.assign(request->data, request->data + request->count);
+    }
+    if (request->report != nullptr && request->report->consumerReport != nullptr) {
+        const std::uint8_t* code = request->report->consumerReport;
+        seen.hasReport = true;
+        seen.consumerCode = static_cast<std::uint16_t>(code[0] | (code[1] << 8));
+    }
+    std::function<void(const SeenNotice&)> run;
+    {
+        std::lock_guard guard(lock);
+        notices.push_back(seen);
+        if (callback == 'A') {
+            run = hook;
+        }
+    }
+    changed.notify_all();
+    if (run) {
+        run(seen);
+    }
+}
+
+extern "C" int32_t CallbackA(const DeviceNotice* notice) {
+    NoticeLog::Instance().Record('A', notice);
+    return 1;
+}
+
+extern "C" int32_t CallbackB(const DeviceNotice* notice) {
+    NoticeLog::Instance().Record('B', notice);
+    return 1;
+}
+
+std::size_t CountOf(const std::vector<SeenNotice>& notices, std::uint32_t kind, std::uint32_t tag) {
+    return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(), [&](const SeenNotice& notice) {
+        return notice.kind == kind && notice.tag == tag;
+    }));
+}
+
+int32_t Count(const DeviceUnit& unit) {
+    return RequestGetDeviceCount(&unit, nullptr, 0, DevBridgeCallChecksum(&unit, nullptr, 0, nullptr, 0), nullptr);
+}
+
+int32_t AsyncRead(const DeviceUnit& unit, DeviceCallbackFn callback, std::uint32_t tag, std::uint32_t* requestId) {
+    return RequestAsyncRead(&unit, callback, tag, DevBridgeCallChecksum(&unit, callback, tag, nullptr, 0), requestId);
+}
+
+int32_t WriteOne(const DeviceUnit& unit, std::span<const std::uint8_t> data) {
+    const auto length = static_cast<std::uint32_t>(data.size());
+    return RequestWriteOne(&unit, nullptr, 0, data.data(), length,
+                           DevBridgeCallChecksum(&unit, nullptr, 0, data.data(), length), nullptr);
+}
+
+int32_t StatusWrite(const DeviceUnit& unit, DeviceCallbackFn callback, std::uint32_t tag,
+                    std::span<const std::uint8_t> data, std::uint32_t* requestId) {
+    const auto length = static_cast<std::uint32_t>(data.size());
+    return RequestStatusWrite(&unit, callback, tag, data.data(), length,
+                              DevBridgeCallChecksum(&unit, callback, tag, data.data(), length), requestId);
+}
+
+void HidLibraryTest::SetUp() {
+    End();
+    fake.Reset();
+    log.Clear();
+}
+
+void HidLibraryTest::TearDown() {
+    End();
+    log.Clear();
+    fake.Reset();
+}
+
+} // namespace quorvel::devbridge::test
