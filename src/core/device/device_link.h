@@ -72,10 +72,11 @@ public:
 
     /**
      * Sends one request (cut or zero-filled to 64 bytes) and waits for its answer.
-     * `answer.size()` is the answer capacity. Returns 1 answered (also for a refusal that lasted
-     * three tries; the status byte tells), 0 no keyboard or the wait ended, -1 the library did not
-     * accept the report, -2 no fitting answer after three tries. `receivedLength` is the number of
-     * answer bytes copied (0 unless the result is 1).
+     * `answer.size()` is the answer capacity (64 in this program); an answer too short to hold
+     * the command and status bytes does not fit and counts as a failed try. Returns 1 answered (also for a refusal that
+     * lasted three tries; the status byte tells), 0 no keyboard or the wait ended, -1 the library did not accept the
+     * report, -2 no fitting answer after three tries. `receivedLength` is the number of answer bytes copied (0 unless
+     * the result is 1).
      */
     int TransactReport(std::span<const std::uint8_t> request, std::span<std::uint8_t> answer,
                        std::size_t& receivedLength);
