@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// Fills a text that comes from outside the program (a language file) with one value, the way
+/// printf would fill it, without ever handing the text to printf.
+///
+/// Only the first conversion of the expected kind is filled: for a number `%d`, `%u`, `%x` or `%X`,
+/// for a string `%s`, each with optional flags (`-`, `+`, space, `#`, `0`) and a width of at most three
+/// digits. `%%` gives one `%`. Everything else — a second conversion, `%n`, `%p`, `%s` where a
+/// number is expected, a precision, a length modifier, a lone `%` — is kept as it stands. A hostile
+/// text can therefore neither read nor write memory nor make the result larger than its own length
+/// plus the value and 999 padding characters.
+///
+/// @param format the text with the conversion, for example "Key %X"
+/// @param value  the number that replaces the conversion; `%u`, `%x` and `%X` show a negative number
+///               as its 32-bit two's complement, as printf shows an int
+/// @return the filled text
+std::string FillNumber(std::string_view format, std::int64_t value);
+
+/// As FillNumber(), for a string value and a `%s` conversion; the width counts UTF-8 characters, and
+/// only the `-` flag applies.
+std::string FillString(std::string_view format, std::string_view value);
+
+} // namespace quorvel

@@ -1,0 +1,209 @@
+// The shipped English language file answers every text the program asks for.
+#include "language_fixture.h"
+#include "model/keycodes.h"
+#include "platform/profile_strings.h"
+#include "text/language_texts.h"
+#include "text/safe_format.h"
+#include "text/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+/// Section TEXT keys that windows, messages and the core ask for by name.
+const char* const NAMED_TEXT_KEYS[] = {
+    "APPLY_PROMPT",
+    "A_BOTTOM",
+    "A_CLEAR",
+    "A_DELETE",
+    "A_DOWN",
+    "A_RECORD",
+    "A_TOP",
+    "A_UP",
+    "COMPOSITE_PROMPT_CLEAR",
+    "COMPOSITE_PROMPT_OSK",
+    "DEFAULT_PROFILE_NAME",
+    "EXTRA_MACRO_TOO_LONG",
+    "EXTRA_PROFILE_SPACE_TIGHT",
+    "FUNCTION_KEY",
+    "FUNCTION_TISHI",
+    "GUANYU_BANQUAN",
+    "GUANYU_JIESHAO",
+    "IDS_MACRO_KB_KEY",
+    "IDS_MACRO_MOU_KEY",
+    "IDS_TrayTip_Keyboard",
+    "KEYBOARD_TRAY_DESC",
+    "KEY_PROMPT",
+    "KEY_PROMPT_FUNCTION",
+    "KEY_PROMPT_MACRO",
+    "KEY_PROMPT_MEDIA",
+    "KEY_PROMPT_SET",
+    "KEY_PROMPT_SINGLE",
+    "KEY_SETTING_TISHI",
+    "LANG_ABOUT_OK",
+    "LANG_ABOUT_TITLE",
+    "MACRO_ACTION_CLEAR_CONFIRM",
+    "MACRO_ACTION_ERR_DELAY_MAX",
+    "MACRO_ACTION_ERR_KEYS_PROMPT",
+    "MACRO_ACTION_ERR_KEYS_PROMPT2",
+    "MACRO_ACTION_ERR_MODIFY",
+    "MACRO_ACTION_RECORD",
+    "MACRO_ACTION_RECORD_DELAY",
+    "MACRO_ACTION_STOP_RECORD",
+    "MACRO_ACTION_TISHI",
+    "MACRO_CANCLE",
+    "MACRO_CYCLES",
+    "MACRO_DEFAULT_NAME",
+    "MACRO_DELAY_MS",
+    "MACRO_DELETE_CONFIRM_OF_KEYS",
+    "MACRO_EDIT_TISHI",
+    "MACRO_ERR_MAX",
+    "MACRO_ERR_NAME_SYSTEM",
+    "MACRO_ERR_RECORD",
+    "MACRO_ERR_SAME",
+    "MACRO_KEYS_TISHI",
+    "MACRO_NAME_SETTING",
+    "MACRO_NEW_PREFIX",
+    "MACRO_OK",
+    "MACRO_PROMPT_DEMO",
+    "MACRO_SETTING",
+    "MAIN_APPLY_PROMPT",
+    "MAIN_CAPTION",
+    "MAIN_CLOSE_PROMPT",
+    "MAIN_DEFAULT_MATRIX_PROMPT",
+    "MAIN_HELP_PROMPT",
+    "MAIN_MENU_PROMPT",
+    "MAIN_MINIMIZE_PROMPT",
+    "MAIN_NO_DEVICE_PROMPT",
+    "MAIN_PROMPT_DEFAULT",
+    "MAIN_PROMPT_DRIVER_TEXT",
+    "MAIN_PROMPT_DRIVER_TITLE",
+    "MAIN_PROMPT_INPORT",
+    "MAIN_SWITCH_COLOR_TEXT",
+    "MAIN_SWITCH_FUNCTION_TEXT",
+    "MEDIA_EDIT_TISHI",
+    "MENU_1",
+    "MENU_2",
+    "MENU_11",
+    "MENU_22",
+    "MENU_33",
+    "MULTI_MEDIA",
+    "PROFILE_1",
+    "PROFILE_2",
+    "PROFILE_3",
+    "PROFILE_APPLY",
+    "PROFILE_CANCLE",
+    "PROFILE_DEFAULT",
+    "PROFILE_FORMAT_ERROR",
+    "PROFILE_LOAD_PROMPT",
+    "PROFILE_MACRO",
+    "PROFILE_NEW",
+    "PROFILE_OK",
+    "PROFILE_SEELCT_PROMPT2",
+    "PROFILE_SELECT_PROMPT",
+    "PROFILE_TIP",
+    "RECORD_DELAY",
+    "SINGLE_KEY",
+    "SINGLE_STATIC",
+    "UNKNOWN_KEY",
+};
+
+const char* const LIGHT_KEYS[] = {"Usb", "Deng", "Light", "FX", "Speed", "Color", "JColor", "DC", "Tool"};
+
+/// Texts the program fills in, with the conversion each must carry.
+const std::pair<const char*, char> FILLED_TEXTS[] = {
+    {"UNKNOWN_KEY", 'n'},
+    {"MACRO_ERR_MAX", 'n'},
+    {"MACRO_ACTION_ERR_DELAY_MAX", 'n'},
+    {"PROFILE_FORMAT_ERROR", 's'},
+};
+
+struct Lookup {
+    std::string_view section;
+    std::string key;
+};
+
+std::vector<Lookup> EverythingTheProgramAsksFor() {
+    std::vector<Lookup> all;
+    for (const char* key : NAMED_TEXT_KEYS) {
+        all.push_back({SECTION_TEXT, key});
+    }
+    for (int i = 1; i <= 11; ++i) {
+        all.push_back({SECTION_TEXT, "FUNC_KEY_DESC" + std::to_string(i)});
+    }
+    std::set<std::string_view> keyNames;
+    for (const KeyCodeRow& row : KeyCodeTable) {
+        if (!row.textKey.empty() && keyNames.insert(row.textKey).second) {
+            all.push_back({SECTION_TEXT, std::string(row.textKey)});
+        }
+    }
+    for (const char* key : LIGHT_KEYS) {
+        all.push_back({SECTION_LIGHT, key});
+    }
+    for (int mode = 1; mode <= 18; ++mode) {
+        all.push_back({SECTION_MODE, std::to_string(mode)});
+    }
+    all.push_back({SECTION_MODE, "20"});
+    return all;
+}
+
+class Lang0409 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteFile(fixture.paths.programFolder / "Lang0409.ini",
+                        test::ReadFile(std::filesystem::path(QUORVEL_DATA_DIR) / "Lang0409.ini"));
+    }
+    test::LanguageFixture fixture;
+    LanguageTexts& texts = *fixture.texts;
+};
+
+TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
+    std::vector<Lookup> all = EverythingTheProgramAsksFor();
+    EXPECT_EQ(all.size(), 94u + 11u + 155u + 9u + 19u);
+    for (const Lookup& lookup : all) {
+        std::string raw;
+        ProfileStrings strings;
+        ASSERT_TRUE(strings.Lookup(texts.LangFilePath(0), lookup.section, lookup.key, raw))
+            << lookup.section << "/" << lookup.key << " is missing";
+        EXPECT_FALSE(raw.empty()) << lookup.section << "/" << lookup.key << " is empty";
+        EXPECT_LE(Utf8Length(raw), LANG_TEXT_MAX_CHARS) << lookup.key << " would be cut";
+    }
+}
+
+TEST_F(Lang0409, FilledTextsCarryTheirOneConversionAndNoOtherTextHasAny) {
+    std::set<std::string> filled;
+    for (auto [key, kind] : FILLED_TEXTS) {
+        filled.insert(key);
+        std::string text = texts.Text(key);
+        std::string result = kind == 'n' ? FillNumber(text, 0x4D2) : FillString(text, "/tmp/p.ktp");
+        EXPECT_TRUE(result.find(kind == 'n' ? "1234" : "/tmp/p.ktp") != std::string::npos ||
+                    result.find("4D2") != std::string::npos)
+            << key << ": " << result;
+        EXPECT_EQ(result.find('%'), std::string::npos) << key << " holds a second conversion: " << text;
+    }
+    for (const Lookup& lookup : EverythingTheProgramAsksFor()) {
+        if (lookup.section == SECTION_TEXT && filled.count(lookup.key) != 0) {
+            continue;
+        }
+        EXPECT_EQ(texts.LangText(lookup.section, lookup.key).find('%'), std::string::npos) << lookup.key;
+    }
+}
+
+TEST_F(Lang0409, TextsUsedAsNamesOrTipsFitTheirUse) {
+    // The record-delay choice is stored under this text as its value name.
+    EXPECT_TRUE(ProfileStrings::IsStorableName(texts.Text("MACRO_ACTION_RECORD_DELAY")));
+    // The notification-area tip holds 127 characters.
+    EXPECT_LE(Utf8Length(texts.Text("KEYBOARD_TRAY_DESC")), 127u);
+    // The proposed name of a new profile file is a plain file name.
+    EXPECT_EQ(texts.Text("PROFILE_NEW").find('/'), std::string::npos);
+    EXPECT_EQ(KeyNameOf(texts, 0x12A), "Key 0x12A");
+    EXPECT_EQ(KeyNameOf(texts, 0x01E), "A");
+}
+
+} // namespace
+} // namespace quorvel
