@@ -51,26 +51,26 @@ bool IsNumberType(char type) {
 std::string FormatNumber(const Conversion& conversion, std::int64_t value) {
     // The format given to snprintf is rebuilt from checked pieces only. '#' means nothing defined for
     // decimal conversions, so it is dropped there.
-    std::string spec = "%";
+    std::string rebuilt = "%";
     for (char flag : conversion.flags) {
         if (flag == '#' && (conversion.type == 'd' || conversion.type == 'u')) {
             continue;
         }
-        spec.push_back(flag);
+        rebuilt.push_back(flag);
     }
     if (conversion.width >= 0) {
-        spec += std::to_string(conversion.width);
+        rebuilt += std::to_string(conversion.width);
     }
     char buffer[1100];
     if (conversion.type == 'd') {
-        spec += "lld";
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(value));
+        rebuilt += "lld";
+        std::snprintf(buffer, sizeof buffer, rebuilt.c_str(), static_cast<long long>(value));
     } else {
-        spec += "ll";
-        spec.push_back(conversion.type);
+        rebuilt += "ll";
+        rebuilt.push_back(conversion.type);
         unsigned long long number = value < 0 ? static_cast<unsigned long long>(static_cast<std::uint32_t>(value))
                                               : static_cast<unsigned long long>(value);
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), number);
+        std::snprintf(buffer, sizeof buffer, rebuilt.c_str(), number);
     }
     return buffer;
 }
