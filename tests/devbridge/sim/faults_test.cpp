@@ -1,0 +1,132 @@
+// Transport faults: what each kind does to the next requests, in what order, and their syntax.
+#include "sim_support.h"
+
+namespace quorvel::simtest {
+namespace {
+
+using FaultTest = SimTest;
+
+const std::vector<std::uint8_t> kPiece = {0xA1, 0xA2, 0xA3};
+
+// A write that changes memory when obeyed: key matrix bytes 0..2 of profile 0.
+Report MatrixWrite() {
+    return MakeReport(0x08, 3, 0, kPiece);
+}
+
+struct FaultCase {
+    const char* name;
+    const char* faults;
+    int32_t accepted;  // RequestWriteOne's result
+    int answerCommand; // byte 3 of the answer, -1 for no answer
+    int answerStatus;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneFault : public SimTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(OneFault, ActsOnTheNextRequestAndLeavesMemoryAlone) {
+    const FaultCase& c = GetParam();
+    Begin();
+    const std::uint32_t reports = Sim().CommandReportCount();
+    const auto before = Area(SIM_AREA_KEYMAPS, 0, 3);
+    ASSERT_EQ(Sim().SetFaults(c.faults), 1);
+
+    EXPECT_EQ(WriteOne(MatrixWrite()), c.accepted);
+    // A request without fault follows; its answer comes after whatever the faulted one produced.
+    const Report probe = MakeReport(0x07, 3, 0);
+    ASSERT_EQ(WriteOne(probe), 1);
+
+    auto first = Inbox::Get().Wait(IsAnswer);
+    ASSERT_TRUE(first);
+    if (c.answerCommand >= 0) {
+        EXPECT_EQ(first->data[3], c.answerCommand);
+        EXPECT_EQ(first->data[7], c.answerStatus);
+        EXPECT_EQ(first->data[0], 4);
+        EXPECT_EQ(first->data[1] | (first->data[2] << 8), ReportChecksum(first->data));
+        first = Inbox::Get().Wait(IsAnswer);
+        ASSERT_TRUE(first);
+    }
+    EXPECT_EQ(first->data[3], 0x07) << "the probe's answer";
+    EXPECT_EQ(std::vector<std::uint8_t>(first->data.begin() + 8, first->data.begin() + 11), before)
+        << "the faulted write was not obeyed";
+    EXPECT_EQ(Area(SIM_AREA_KEYMAPS, 0, 3), before);
+    EXPECT_EQ(Sim().CommandReportCount(), reports + (c.accepted > 0 ? 2 : 1));
+
+    // Spent: the same write now goes through.
+    EXPECT_EQ(Status(MatrixWrite()), 0x00);
+    EXPECT_EQ(Area(SIM_AREA_KEYMAPS, 0, 3), kPiece);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OneFault,
+                         ::testing::Values(FaultCase{"drop", "drop:1", 1, -1, 0},
+                                           FaultCase{"echo", "echo:1", 1, 0x08 ^ 0x80, 0x00},
+                                           FaultCase{"ff", "ff:1", 1, 0x08, 0xFF},
+                                           FaultCase{"fe", "fe:1", 1, 0x08, 0xFE},
+                                           FaultCase{"reject", "reject:1", 0, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FaultTest, RunsApplyInOrderEachToItsCount) {
+    ASSERT_EQ(Sim().SetFaults("ff:2, drop:1,echo:1,reject:1,fe:1"), 1);
+    const Report read = MakeReport(0x03, 44);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 8; ++i) {
+        if (WriteOne(read) <= 0) {
+            seen.push_back("rejected");
+            continue;
+        }
+        const auto answer = Inbox::Get().Wait(IsAnswer, 200ms);
+        if (!answer) {
+            seen.push_back("none");
+        } else if (answer->data[3] != 0x03) {
+            seen.push_back("echo");
+        } else {
+            seen.push_back(answer->data[7] == 0xFF ? "ff" : answer->data[7] == 0xFE ? "fe" : "ok");
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"ff", "ff", "none", "echo", "rejected", "fe", "ok", "ok"}));
+}
+
+TEST_F(FaultTest, BadSyntaxIsRefusedAndKeepsTheFaultsSet) {
+    ASSERT_EQ(Sim().SetFaults("fe:1"), 1);
+    for (const char* bad : {"drop", "drop:", "drop:x", "drop:1x", "drop:-1", "bogus:1", "drop:1,", ",drop:1",
+                            "drop:1;fe:1", "DROP:1", "drop:99999999999"}) {
+        EXPECT_EQ(Sim().SetFaults(bad), 0) << bad;
+    }
+    EXPECT_EQ(Sim().SetFaults(nullptr), 0);
+    EXPECT_EQ(Status(MakeReport(0x03, 44)), 0xFE) << "the earlier fault still applies";
+    EXPECT_EQ(Status(MakeReport(0x03, 44)), 0x00);
+}
+
+TEST_F(FaultTest, EmptyTextClearsTheFaults) {
+    ASSERT_EQ(Sim().SetFaults("drop:5"), 1);
+    ASSERT_EQ(Sim().SetFaults(""), 1);
+    EXPECT_EQ(Status(MakeReport(0x03, 44)), 0x00);
+}
+
+TEST_F(FaultTest, FaultsFromTheEnvironmentApplyFromInit) {
+    Restart({{"DEVBRIDGE_SIM_FAULTS", "fe:1,reject:1"}});
+    EXPECT_EQ(Status(MakeReport(0x03, 44)), 0xFE);
+    EXPECT_EQ(WriteOne(MakeReport(0x03, 44)), 0);
+    EXPECT_EQ(Status(MakeReport(0x03, 44)), 0x00);
+}
+
+TEST_F(FaultTest, UnparsableEnvironmentFaultsAreIgnored) {
+    Restart({{"DEVBRIDGE_SIM_FAULTS", "drop:two"}});
+    EXPECT_EQ(Status(MakeReport(0x03, 44)), 0x00);
+}
+
+TEST_F(FaultTest, RefusedCallsDoNotSpendAFault) {
+    ASSERT_EQ(Sim().SetFaults("fe:1"), 1);
+    const Report report = MakeReport(0x03, 44);
+    EXPECT_LE(Sim().RequestWriteOne(&UNIT_COMMAND, nullptr, 0, report.data(), 64, 0, nullptr), 0);
+    ASSERT_EQ(Sim().SetAttached(0), 1);
+    EXPECT_EQ(WriteOne(report), 0);
+    ASSERT_EQ(Sim().SetAttached(1), 1);
+    EXPECT_EQ(Status(report), 0xFE);
+}
+
+} // namespace
+} // namespace quorvel::simtest
