@@ -6,6 +6,17 @@
 #include "memory_layout.h"
 
 namespace quorvel::sim {
+namespace {
+
+constexpr std::chrono::microseconds kSpinMargin{200};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
 
 Dispatcher::Dispatcher(AnswerObserver observer)
     : observer_(std::move(observer)) {}
@@ -111,9 +122,20 @@ void Dispatcher::Run(std::uint64_t generation) {
         }
         const auto first = queue_.begin();
         const Clock::time_point due = first->first.first;
-        if (Clock::now() < due) {
-            // To an absolute deadline, counted from when the request was accepted.
-            wake_.wait_until(lock, due);
+        const Clock::time_point now = Clock::now();
+        if (now < due - kSpinMargin) {
+            // To an absolute deadline (counted from when the request was accepted), less the margin.
+            wake_.wait_until(lock, due - kSpinMargin);
+            continue;
+        }
+        if (now < due) {
+            // A timed wake-up comes tens of microseconds late; the last stretch is waited out
+            // awake, so that a simulated round trip lasts what it was set to.
+            lock.unlock();
+            while (Clock::now() < due) {
+                CpuRelax();
+            }
+            lock.lock();
             continue;
         }
         const Notice notice = std::move(first->second);
