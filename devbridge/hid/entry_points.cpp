@@ -114,9 +114,9 @@ DEVBRIDGE_EXPORT int32_t Debug(int32_t level) {
     return quorvel::devbridge::SetDebugLevel(level);
 }
 
-DEVBRIDGE_EXPORT int32_t Init(int32_t /*reserved*/) {
+DEVBRIDGE_EXPORT int32_t Init(int32_t reserved) {
     // From inside a callback the library would have to wait for its own thread.
-    if (OnLibraryThread()) {
+    if (reserved != 0 || OnLibraryThread()) {
         return RESULT_REFUSED;
     }
     std::lock_guard life(lifeLock);
@@ -156,9 +156,10 @@ DEVBRIDGE_EXPORT int32_t End(void) {
 DEVBRIDGE_EXPORT int32_t RequestGetDeviceCount(const DeviceUnit* unit, DeviceCallbackFn callback, uint32_t tag,
                                                uint32_t checksum, uint32_t* requestId) {
     SetRequestId(requestId, 0);
+    // The result is a count: every failure reads as "no keyboard".
     CheckedCall call = Check(unit, callback, tag, nullptr, 0, checksum);
     if (!call) {
-        return call.failure;
+        return RESULT_NO_KEYBOARD;
     }
     return call.bridge->DeviceCount(call.unit);
 }

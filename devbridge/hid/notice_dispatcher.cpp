@@ -89,13 +89,18 @@ void NoticeDispatcher::Deliver(const Notice& notice) const {
         DeviceReportRecord reportRecord{};
         DeviceRequestRecord request{};
         request.tag = registration.tag;
-        if (notice.kind == DEVBRIDGE_NOTICE_DATA) {
+        if (notice.kind == DEVBRIDGE_NOTICE_DATA && notice.unit == UnitKind::Consumer) {
+            // An event goes out as its code alone, without the report id, the form the simulated
+            // keyboard delivers too.
+            const std::size_t skip = std::min(notice.dataOffset, notice.bytes.size());
+            request.count = static_cast<std::uint32_t>(notice.bytes.size() - skip);
+            request.data = padded.data() + skip;
+            reportRecord.consumerReport = request.data;
+            request.report = &reportRecord;
+        } else if (notice.kind == DEVBRIDGE_NOTICE_DATA) {
+            // Answers keep their report id: the program finds the command at byte 3.
             request.count = static_cast<std::uint32_t>(notice.bytes.size());
             request.data = padded.data();
-            if (notice.unit == UnitKind::Consumer) {
-                reportRecord.consumerReport = padded.data() + std::min(notice.dataOffset, notice.bytes.size());
-                request.report = &reportRecord;
-            }
         } else {
             request.count = notice.count;
         }

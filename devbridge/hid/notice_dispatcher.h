@@ -20,7 +20,8 @@ struct Notice {
     std::uint32_t count = 0;
     /// Kind 1: the report as read from the node, its report id first when the node numbers them.
     std::vector<std::uint8_t> bytes;
-    /// Kind 1: where the report's data starts after the report id.
+    /// Kind 1: where the report's data starts after the report id (consumer events are delivered
+    /// from there).
     std::size_t dataOffset = 0;
 };
 

@@ -50,6 +50,7 @@ TEST_F(HidLibraryTest, EveryCallFailsBeforeInitAndAfterEnd) {
 
     ASSERT_GT(Init(0), 0);
     EXPECT_GT(Init(0), 0) << "a second Init keeps the running library";
+    EXPECT_LE(Init(1), 0) << "the argument is 0";
     ASSERT_GT(End(), 0);
     for (const auto& [name, result] : calls.Run()) {
         EXPECT_LE(result, 0) << name << " after End";

@@ -70,8 +70,8 @@ TEST_F(HidLibraryTest, ConsumerEventsReachTheConsReaderAndKeyReportsReachNoOne) 
     EXPECT_EQ(seen[0].tag, DEVBRIDGE_TAG_CONS);
     EXPECT_TRUE(seen[0].hasReport);
     EXPECT_EQ(seen[0].consumerCode, 0x02FF);
-    EXPECT_EQ(seen[0].data, ConsumerReport(0x02FF)) << "the report as received, its id first";
-    EXPECT_EQ(seen[0].count, 3u);
+    EXPECT_EQ(seen[0].data, (Bytes{0xFF, 0x02})) << "the event code alone, without the report id";
+    EXPECT_EQ(seen[0].count, 2u);
     EXPECT_EQ(seen[1].consumerCode, 0x1811);
     EXPECT_NE(seen[0].thread, std::this_thread::get_id());
 
@@ -88,8 +88,8 @@ TEST_F(HidLibraryTest, ShortConsumerReportStillGivesTwoReadableBytes) {
     RegisterBoth();
     fake.Raise(SHARED_NODE, Bytes{CONSUMER_REPORT_ID});
     ASSERT_TRUE(log.WaitFor(DataFor(DEVBRIDGE_TAG_CONS)));
-    EXPECT_EQ(log.All()[0].count, 1u);
-    EXPECT_EQ(log.All()[0].consumerCode, 0) << "read past a 1-byte report finds zeros";
+    EXPECT_EQ(log.All()[0].count, 0u);
+    EXPECT_EQ(log.All()[0].consumerCode, 0) << "the code read past a report without data is 0";
 }
 
 TEST_F(HidLibraryTest, StaleAnswerIsDrainedBeforeARequest_OtherReportsAreKept) {
