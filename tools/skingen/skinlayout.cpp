@@ -518,15 +518,16 @@ DialogLayout ProfileLayout() {
     d.iniName = "Profile.ini";
     d.backgroundFile = "profile_back.jpg";
     d.maskFile = "profile_mask.bmp";
-    d.size = QSize(580, 400);
+    d.size = QSize(604, 400);
 
-    add(d, "PROGRAM_LIST", QRect(20, 64, 420, 262), Role::Field);
-    add(d, "FUNC_ADD", QRect(456, 64, 104, 34), Role::IconTextButton, "plus");
-    add(d, "FUNC_LOAD", QRect(456, 106, 104, 34), Role::IconTextButton, "folder");
-    add(d, "FUNC_DELETE", QRect(456, 148, 104, 34), Role::IconTextButton, "trash");
-    add(d, "CONTROL2_APPLY", QRect(240, 346, 100, 34), Role::Button, "primary");
-    add(d, "CONTROL_OK", QRect(350, 346, 100, 34), Role::Button);
-    add(d, "CONTROL_CANCEL", QRect(460, 346, 100, 34), Role::Button);
+    // The list's columns take 410 pixels; the rest leaves room for its frame and scroll bar.
+    add(d, "PROGRAM_LIST", QRect(20, 64, 444, 262), Role::Field);
+    add(d, "FUNC_ADD", QRect(480, 64, 104, 34), Role::IconTextButton, "plus");
+    add(d, "FUNC_LOAD", QRect(480, 106, 104, 34), Role::IconTextButton, "folder");
+    add(d, "FUNC_DELETE", QRect(480, 148, 104, 34), Role::IconTextButton, "trash");
+    add(d, "CONTROL2_APPLY", QRect(264, 346, 100, 34), Role::Button, "primary");
+    add(d, "CONTROL_OK", QRect(374, 346, 100, 34), Role::Button);
+    add(d, "CONTROL_CANCEL", QRect(484, 346, 100, 34), Role::Button);
     return d;
 }
 
