@@ -1,0 +1,53 @@
+#pragma once
+
+// The configuration being edited (WorkingSet) and the copy taken for an upload (AppliedSet). Each set
+// owns its members and is guarded by its lock in the CoreContext: `workingLock` before `appliedLock`.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "macros/macro_record.h"
+#include "model/key_text_table.h"
+#include "model/profile_image.h"
+
+namespace quorvel {
+
+struct WorkingSet {
+    /// The working image; null before the first load, and no reader may use it then.
+    std::unique_ptr<ProfileImage> image;
+    /// The macros in their order; their count is `macros.size()` (at most MAX_MACROS).
+    std::vector<MacroRecord> macros;
+    KeyTextTable texts;
+
+    std::uint16_t MacroCount() const { return static_cast<std::uint16_t>(macros.size()); }
+    std::uint32_t TextTotal() const { return texts.Total(); }
+};
+
+struct AppliedSet {
+    /// A copy of the working image whose header carries the macro count and text length.
+    std::unique_ptr<ProfileImage> image;
+    std::vector<MacroRecord> macros;
+    /// The texts of kind 3 and 6 records back to back, `textTotal` bytes.
+    std::vector<std::uint8_t> textArea;
+};
+
+/// Empties every text slot; `textTotal` becomes 0.
+void FreeKeyTexts(WorkingSet& set);
+/// Frees the working image (null afterwards).
+void FreeWorkingImage(WorkingSet& set);
+void FreeAppliedImage(AppliedSet& set);
+void FreeAppliedTexts(AppliedSet& set);
+/// Frees the macros of a set; the count becomes 0.
+void FreeMacros(WorkingSet& set);
+void FreeMacros(AppliedSet& set);
+
+/**
+ * The text area of a set as a profile file and an upload carry it: walking the records in order, the
+ * text of every kind 3 or 6 record that has one, UTF-16LE with its terminator, back to back from
+ * offset 0; each such record's `code` gets its text's offset. The area is `textTotal` bytes long
+ * (texts left in slots of other kinds count in that total but are not laid out). Needs an image.
+ */
+std::vector<std::uint8_t> LayOutKeyTexts(WorkingSet& set);
+
+} // namespace quorvel

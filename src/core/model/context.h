@@ -1,0 +1,60 @@
+#pragma once
+
+// The program-wide state of the configuration model, held in one object that the GUI and the
+// command-line tool create at start and pass to every operation (a test makes a fresh one).
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "model/configuration_sets.h"
+#include "model/default_key_matrix.h"
+#include "platform/app_paths.h"
+
+namespace quorvel {
+
+class DeviceCommands;
+class LanguageTexts;
+class Prompts;
+
+/**
+ * The configuration sets with their locks, what the program knows of the attached keyboard, and
+ * the services the operations use to reach the keyboard, the user and the language texts.
+ *
+ * Locks: `workingLock` guards `working`, `appliedLock` guards `applied`; a thread that needs both
+ * takes `workingLock` first. Both are re-entrant. `defaultKeyMatrix`, `macroAreaSize` and
+ * `activeSlotCache` may be read and replaced from any thread without them.
+ */
+struct CoreContext {
+    /// `texts` and `prompts` must outlive the context; `device` may be null (no keyboard library)
+    /// and is not owned.
+    CoreContext(AppPaths paths, const LanguageTexts& texts, Prompts& prompts, DeviceCommands* device = nullptr);
+    CoreContext(const CoreContext&) = delete;
+    CoreContext& operator=(const CoreContext&) = delete;
+
+    /// The text of a key of the TEXT section in the current language.
+    std::string Text(std::string_view key) const;
+
+    const AppPaths paths;
+    const LanguageTexts& texts;
+    Prompts& prompts;
+    /// The keyboard's command set; set once at start, before any operation runs. Null: every
+    /// command fails as with no keyboard attached.
+    DeviceCommands* device;
+
+    std::recursive_mutex workingLock;
+    std::recursive_mutex appliedLock;
+    WorkingSet working;
+    AppliedSet applied;
+
+    /// The keyboard's factory matrix once read at an arrival, the built-in one before.
+    DefaultKeyMatrix defaultKeyMatrix;
+    /// Bytes of the keyboard's macro area; 0 until the information block has been read.
+    std::atomic<std::uint32_t> macroAreaSize{0};
+    /// The keyboard's active slot as last read or set; -1 when unknown.
+    std::atomic<int> activeSlotCache{-1};
+};
+
+} // namespace quorvel

@@ -1,0 +1,67 @@
+#pragma once
+
+// A fresh program-wide context for a test: its own temporary folders (program folder with the
+// language file, per-user folder, settings), scripted prompts, and optionally a device link on the
+// simulated keyboard.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/device_commands.h"
+#include "device/device_link.h"
+#include "macros/macro_record.h"
+#include "model/configuration_sets.h"
+#include "model/context.h"
+#include "platform/app_paths.h"
+#include "platform/environment.h"
+#include "platform/scripted_prompts.h"
+#include "platform/settings_store.h"
+#include "text/language_texts.h"
+
+namespace quorvel::test {
+
+/// A temporary folder removed with its content at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return root; }
+
+private:
+    std::filesystem::path root;
+};
+
+class CoreHarness {
+public:
+    /// `device` may be null: the context then has no keyboard.
+    explicit CoreHarness(DeviceCommands* device = nullptr);
+
+    /// Puts the user lighting template into the program folder's skin folder.
+    void AddLightingTemplate(std::string_view content);
+
+    ScratchFolder scratch;
+    Environment environment;
+    AppPaths paths;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<LanguageTexts> texts;
+    ScriptedPrompts prompts;
+    std::unique_ptr<CoreContext> context;
+};
+
+/// A macro with an id, a name and `events` events (codes and delays varied by index).
+MacroRecord MakeMacro(std::uint16_t id, std::u16string_view name, std::size_t events, std::uint8_t cycles = 1);
+
+/// A configuration with records of every kind in slots 0..2 (on keys the keyboard has), macros with
+/// ids 1..3 in order, a program text and a text block, and a leftover text on a key record.
+WorkingSet MakeSampleSet();
+
+/// The whole content of a file; empty when it cannot be read.
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+} // namespace quorvel::test

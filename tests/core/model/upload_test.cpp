@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "keyboard_fixture.h"
+#include "macros/macro_block.h"
+#include "model/byte_order.h"
+#include "model/upload.h"
+#include "profiles/active_slot.h"
+
+namespace quorvel::test {
+namespace {
+
+// Positions in the simulated keyboard's factory matrix (its keys 8..62 match the built-in matrix).
+constexpr unsigned POS_ESC = 8;
+constexpr unsigned POS_A = 19;
+constexpr unsigned POS_Q = 18;
+constexpr unsigned POS_G1 = 0;
+
+class Upload : public KeyboardTest {
+protected:
+    void SetUp() override {
+        KeyboardTest::SetUp();
+        const ArrivalReads reads = ReadKeyboardOnArrival(Context());
+        ASSERT_EQ(reads.defaultMatrix, 1);
+        ASSERT_EQ(reads.deviceInfo, 1);
+        std::lock_guard working(Context().workingLock);
+        Context().working.image = MakeBlankImage();
+        for (unsigned block = 1; block < 3; ++block) {
+            InitProfileBlock(*Context().working.image, block);
+        }
+    }
+
+    void Assign(unsigned slot, unsigned index, KeyAction action) {
+        std::lock_guard working(Context().workingLock);
+        Context().working.image->SetRecord(RecordAddress(slot, index), action);
+    }
+
+    void AddMacros(std::initializer_list<MacroRecord> macros) {
+        std::lock_guard working(Context().workingLock);
+        Context().working.macros.insert(Context().working.macros.end(), macros);
+    }
+
+    int Build(bool allSlots) {
+        std::lock_guard working(Context().workingLock);
+        return BuildAppliedSet(Context(), allSlots);
+    }
+
+    std::vector<ScriptedPrompts::Entry> Shown() const { return harness->prompts.Log(); }
+};
+
+TEST_F(Upload, AllSlotsReachTheKeyboardsMatricesAndMacroArea) {
+    AddMacros({MakeMacro(4, u"first", 3), MakeMacro(9, u"second", 0, 2)});
+    Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 0, 0});      // A sends B
+    Assign(1, 0x01, {KIND_MACRO, 1, 9, 0, 0});        // Esc plays the second macro
+    Assign(2, 0x10, {KIND_MEDIA, 0, 1, 0, 0});        // Q plays/pauses
+    Assign(2, 256, {KIND_DISABLED, 0x0301, 0, 0, 0}); // G1 of bank A does nothing
+    const std::size_t mark = sim->TraceMark();
+
+    EXPECT_EQ(Build(true), 1);
+    EXPECT_TRUE(Shown().empty());
+
+    const KeyMatrix factory = KeyboardFactoryKeymap();
+    KeyMatrix expected[3] = {factory, factory, factory};
+    SetEntry(expected[0], POS_A, {2, 2, 0x05});
+    SetEntry(expected[1], POS_ESC, {5, 1, 1});
+    SetEntry(expected[2], POS_Q, {3, 0xCD, 0x00});
+    SetEntry(expected[2], POS_G1, {0, 0, 0});
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(KeyboardKeymap(slot), expected[slot]) << "slot " << slot;
+    }
+
+    const BlockSizes sizes = MacroBlockSizes(Context().applied.macros);
+    std::vector<std::uint8_t> block(sizes.full);
+    ASSERT_EQ(PackMacroBlock(Context().applied.macros, block, true), 1);
+    EXPECT_EQ(KeyboardMacros(block.size()), block);
+    std::vector<MacroRecord> back;
+    ASSERT_EQ(UnpackMacroBlock(KeyboardMacros(block.size()), back, u"M"), 2);
+    EXPECT_EQ(back[0].Name(), u"first");
+    EXPECT_EQ(back[1].Cycles(), 2);
+
+    // CMD_BEGIN, the macro block in 56-byte pieces, three matrices of seven pieces, CMD_END.
+    std::vector<std::uint8_t> sequence = {CMD_BEGIN};
+    sequence.insert(sequence.end(), (block.size() + 55) / 56, CMD_WRITE_MACROS);
+    sequence.insert(sequence.end(), 21, CMD_WRITE_KEYMAP);
+    sequence.push_back(CMD_END);
+    EXPECT_EQ(CommandsSince(mark), sequence);
+}
+
+TEST_F(Upload, ApplyAltersOnlyTheActiveSlot) {
+    SetKeyboardSlot(1);
+    Assign(0, 0x1E, {KIND_DISABLED, 0, 0, 0, 0});
+    Assign(1, 0x1E, {KIND_KEY, 0, 0x162, 0, 0});
+    EXPECT_EQ(Build(false), 1);
+    const KeyMatrix factory = KeyboardFactoryKeymap();
+    KeyMatrix slot1 = factory;
+    SetEntry(slot1, POS_A, {1, 5, 0xFF});
+    EXPECT_EQ(KeyboardKeymap(0), factory);
+    EXPECT_EQ(KeyboardKeymap(1), slot1);
+    EXPECT_EQ(KeyboardKeymap(2), factory);
+}
+
+TEST_F(Upload, UnknownActiveSlotSendsNothing) {
+    ASSERT_EQ(sim->setFaults("reject:1"), 1); // the information block cannot be read
+    const std::size_t mark = sim->TraceMark();
+    EXPECT_EQ(Build(false), 0);
+    EXPECT_TRUE(CommandsSince(mark).empty());
+    EXPECT_EQ(Context().activeSlotCache, -1);
+}
+
+TEST_F(Upload, AppliedSetCarriesCountsAndTexts) {
+    AddMacros({MakeMacro(1, u"m", 2)});
+    Assign(0, 0x15, {KIND_PROGRAM, 0, 0, 0, 0});
+    Assign(1, 0x16, {KIND_TEXT, 0, 0, 0, 0});
+    {
+        std::lock_guard working(Context().workingLock);
+        Context().working.texts.Set(RecordAddress(0, 0x15), u"/bin/true");
+        Context().working.texts.Set(RecordAddress(1, 0x16), u"hello");
+    }
+    EXPECT_EQ(Build(true), 1);
+    std::lock_guard applied(Context().appliedLock);
+    const AppliedSet& set = Context().applied;
+    ASSERT_TRUE(set.image);
+    EXPECT_EQ(set.image->MacroCount(), 1);
+    EXPECT_EQ(set.image->TextBytes(), 20u + 12u);
+    EXPECT_EQ(set.image->TotalSize(), 32832u + 16512u + 32u);
+    EXPECT_EQ(set.macros, Context().working.macros);
+    ASSERT_EQ(set.textArea.size(), 32u);
+    EXPECT_EQ(ReadU16(set.textArea, 20), u'h');
+    // The working records now carry the offsets of their texts.
+    EXPECT_EQ(Context().working.image->Record(RecordAddress(1, 0x16)).code, 20u);
+    // The keyboard never sees them: a program key keeps its default, a text key is cleared.
+    EXPECT_EQ(EntryAt(KeyboardKeymap(0), 58), EntryAt(KeyboardFactoryKeymap(), 58));
+    EXPECT_EQ(EntryAt(KeyboardKeymap(1), 66), (SlotAction{0, 0, 0}));
+}
+
+struct SpaceCase {
+    const char* what;
+    int areaFromMinimal; // macro area = minimal + this, or full + this when `fromFull`
+    bool fromFull;
+    bool sent;
+    bool withNames;
+    const char* message;
+};
+
+class UploadSpace : public Upload, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(UploadSpace, MessagesAtTheExactBoundaries) {
+    const SpaceCase& c = GetParam();
+    AddMacros({MakeMacro(1, u"twelve chars", 5), MakeMacro(2, u"", 1), MakeMacro(3, u"xyz", 0)});
+    const BlockSizes sizes = MacroBlockSizes(Context().working.macros);
+    ASSERT_EQ(sizes.minimal, 16u + 6u + (4u + 20u) + (4u + 4u) + 4u);
+    ASSERT_EQ(sizes.full, sizes.minimal + 2u * 15u);
+    Context().macroAreaSize = static_cast<std::uint32_t>((c.fromFull ? sizes.full : sizes.minimal) + c.areaFromMinimal);
+    const std::size_t mark = sim->TraceMark();
+
+    EXPECT_EQ(Build(true), c.sent ? 1 : 0) << c.what;
+
+    std::vector<std::string> messages;
+    for (const auto& entry : Shown()) {
+        messages.push_back(entry.text);
+    }
+    if (c.message != nullptr) {
+        EXPECT_EQ(messages, std::vector<std::string>{Context().Text(c.message)}) << c.what;
+    } else {
+        EXPECT_TRUE(messages.empty()) << c.what;
+    }
+    if (!c.sent) {
+        EXPECT_TRUE(CommandsSince(mark).empty()) << c.what;
+        return;
+    }
+    const auto head = KeyboardMacros(16);
+    EXPECT_EQ(ReadU16(head, 6), c.withNames ? 1 : 0) << c.what;
+    EXPECT_EQ(ReadU16(head, 2), c.withNames ? sizes.full : sizes.minimal) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, UploadSpace,
+    ::testing::Values(SpaceCase{"one byte short of the block without names", -1, false, false, false,
+                                "EXTRA_MACRO_TOO_LONG"},
+                      SpaceCase{"exactly the block without names", 0, false, true, false, "EXTRA_PROFILE_SPACE_TIGHT"},
+                      SpaceCase{"one byte short of the names", -1, true, true, false, "EXTRA_PROFILE_SPACE_TIGHT"},
+                      SpaceCase{"exactly the block with names", 0, true, true, true, nullptr}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(Upload, WithoutMacrosAnUnreadMacroAreaIsTooSmall) {
+    Context().macroAreaSize = 0;
+    const std::size_t mark = sim->TraceMark();
+    EXPECT_EQ(Build(true), 0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].text, Context().Text("EXTRA_MACRO_TOO_LONG"));
+    EXPECT_TRUE(CommandsSince(mark).empty());
+}
+
+TEST_F(Upload, AFailingCommandDoesNotStopTheSequence) {
+    Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 0, 0});
+    // A lost CMD_BEGIN leaves no write bracket, so the keyboard refuses every write after it.
+    ASSERT_EQ(sim->setFaults("reject:1"), 1);
+    const std::size_t mark = sim->TraceMark();
+    EXPECT_EQ(Build(true), 0);
+    auto codes = CommandsSince(mark);
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::uint8_t>{CMD_WRITE_MACROS, CMD_WRITE_KEYMAP, CMD_END}));
+    std::set<unsigned> matrixAddresses;
+    for (const DeviceReport& report : sim->WritesSince(mark)) {
+        if (report[REPORT_COMMAND_OFFSET] == CMD_WRITE_KEYMAP) {
+            matrixAddresses.insert(ReadU16(report, REPORT_ADDRESS_OFFSET));
+        }
+    }
+    EXPECT_EQ(matrixAddresses, (std::set<unsigned>{0, 378, 756})) << "every slot is still tried";
+    EXPECT_EQ(KeyboardKeymap(0), KeyboardFactoryKeymap());
+}
+
+TEST_F(Upload, NoWorkingImageUploadsNothing) {
+    {
+        std::lock_guard working(Context().workingLock);
+        Context().working.image.reset();
+    }
+    const std::size_t mark = sim->TraceMark();
+    EXPECT_EQ(Build(true), 0);
+    EXPECT_TRUE(CommandsSince(mark).empty());
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "keyboard_fixture.h"
+#include "macros/macro_block.h"
+#include "model/byte_order.h"
+#include "model/upload.h"
+#include "profiles/active_slot.h"
+#include "profiles/keyboard_export.h"
+#include "profiles/profile_file.h"
+#include "profiles/profile_folder.h"
+#include "profiles/profile_store.h"
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeyboardProfile : public KeyboardTest {
+protected:
+    fs::path File(const char* name) const { return harness->scratch.Path() / name; }
+    fs::path Cache() const { return ProfileCachePath(harness->paths); }
+
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& entry : harness->prompts.Log()) {
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
+
+    void Arrive() {
+        const ArrivalReads reads = ReadKeyboardOnArrival(Context());
+        ASSERT_EQ(reads.defaultMatrix, 1);
+        ASSERT_EQ(reads.deviceInfo, 1);
+    }
+};
+
+TEST_F(KeyboardProfile, ActiveSlotIsReadOnceAndFollowsEveryWrite) {
+    SetKeyboardSlot(2);
+    EXPECT_EQ(GetActiveSlot(Context()), 2);
+    SetKeyboardSlot(0);
+    const std::size_t mark = sim->TraceMark();
+    EXPECT_EQ(GetActiveSlot(Context()), 2) << "the cached slot is used";
+    EXPECT_TRUE(CommandsSince(mark).empty());
+
+    SetActiveSlot(Context(), 1);
+    EXPECT_EQ(GetActiveSlot(Context()), 1);
+    std::uint8_t info[44] = {};
+    ASSERT_GT(sim->readArea(SIM_AREA_INFO, 0, info, 44), 0);
+    EXPECT_EQ(info[10], 1);
+
+    SetActiveSlot(Context(), -1);
+    EXPECT_EQ(Context().activeSlotCache, 1) << "a negative slot is ignored";
+
+    ASSERT_EQ(sim->setFaults("reject:1"), 1);
+    SetActiveSlot(Context(), 2);
+    EXPECT_EQ(Context().activeSlotCache, 1) << "a failed read changes nothing";
+
+    SetActiveSlot(Context(), 5); // the keyboard refuses a slot it does not have
+    EXPECT_EQ(Context().activeSlotCache, -1);
+
+    ForgetKeyboard(Context());
+    SetKeyboardSlot(2);
+    EXPECT_EQ(GetActiveSlot(Context()), 2);
+    ASSERT_EQ(sim->setFaults("reject:1"), 1);
+    ForgetKeyboard(Context());
+    EXPECT_EQ(GetActiveSlot(Context()), -1);
+}
+
+TEST_F(KeyboardProfile, ArrivalReadsTheFactoryMatrixAndTheMacroArea) {
+    SetMacroUnits(10);
+    Arrive();
+    EXPECT_EQ(Context().defaultKeyMatrix.Get(), KeyboardFactoryKeymap());
+    EXPECT_EQ(Context().macroAreaSize, 1280u);
+    EXPECT_TRUE(Messages().empty());
+
+    // A failed matrix read keeps the previous matrix and tells the user; the macro area is still read.
+    Context().defaultKeyMatrix.Replace(BuiltInDefaultKeyMatrix());
+    SetMacroUnits(20);
+    ASSERT_EQ(sim->setFaults("reject:1"), 1);
+    const ArrivalReads reads = ReadKeyboardOnArrival(Context());
+    EXPECT_EQ(reads.defaultMatrix, RESULT_NOT_ACCEPTED);
+    EXPECT_EQ(reads.deviceInfo, 1);
+    EXPECT_EQ(Context().defaultKeyMatrix.Get(), BuiltInDefaultKeyMatrix());
+    EXPECT_EQ(Context().macroAreaSize, 2560u);
+    EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("MAIN_DEFAULT_MATRIX_PROMPT")});
+}
+
+// Restores a backup onto the keyboard, exports the keyboard to a new file and compares every record
+// of a kind the keyboard's format keeps.
+TEST_F(KeyboardProfile, RestoredBackupComesBackFromTheKeyboard) {
+    Arrive();
+    WorkingSet sample = MakeSampleSet();
+    ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
+
+    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(ExportKeyboardToFile(Context(), File("export.ktp")), 1);
+    EXPECT_EQ(CheckProfileFile(File("export.ktp"), *harness->texts, harness->prompts), PROFILE_FILE_VALID);
+
+    WorkingSet exported;
+    ASSERT_EQ(ReadProfileFile(File("export.ktp"), exported), 1);
+    EXPECT_EQ(exported.TextTotal(), 0u);
+    for (unsigned record = 0; record < RECORD_COUNT; ++record) {
+        const KeyAction original = sample.image->Record(record);
+        const KeyAction back = exported.image->Record(record);
+        const unsigned block = record / 512;
+        if (block == 3) {
+            ASSERT_EQ(back, KeyAction{}) << "the fourth block is empty";
+            continue;
+        }
+        switch (original.kind) {
+        case KIND_PROGRAM: // the key keeps its default action on the keyboard
+            EXPECT_EQ(back.kind, KIND_DEFAULT) << "record " << record;
+            break;
+        case KIND_TEXT: // the key is cleared on the keyboard
+            EXPECT_EQ(back.kind, KIND_DISABLED) << "record " << record;
+            break;
+        case KIND_MACRO: // the play count is not a part of the key matrix
+            EXPECT_EQ(back.kind, KIND_MACRO) << "record " << record;
+            EXPECT_EQ(back.code, original.code) << "record " << record;
+            break;
+        default:
+            EXPECT_EQ(back.kind, original.kind) << "record " << record;
+            EXPECT_EQ(back.code, original.code) << "record " << record;
+            if (record % 512 >= 256 && record % 512 < 274) {
+                EXPECT_EQ(back.param, GKeyCodeOfRecord(record % 512 - 256)) << "record " << record;
+            }
+            break;
+        }
+    }
+    ASSERT_EQ(exported.MacroCount(), 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const MacroRecord& original = sample.macros[i];
+        const MacroRecord& back = exported.macros[i];
+        EXPECT_EQ(back.MacroId(), original.MacroId());
+        EXPECT_EQ(back.Cycles(), original.Cycles());
+        ASSERT_EQ(back.EventCount(), original.EventCount());
+        for (std::size_t e = 0; e < original.EventCount(); ++e) {
+            EXPECT_EQ(back.Event(e), original.Event(e)) << "macro " << i << " event " << e;
+        }
+    }
+    EXPECT_EQ(exported.macros[0].Name(), u"first");
+    EXPECT_EQ(exported.macros[1].Name(), u"Macro 2") << "a macro without a name gets one";
+}
+
+TEST_F(KeyboardProfile, ExportWithoutMacroBlockOrWithAnImpossibleOne) {
+    Arrive();
+    ASSERT_EQ(ExportKeyboardToFile(Context(), File("erased.ktp")), 1);
+    WorkingSet set;
+    ASSERT_EQ(ReadProfileFile(File("erased.ktp"), set), 1);
+    EXPECT_EQ(set.MacroCount(), 0);
+
+    // A header claiming a block larger than the macro area is not read.
+    std::uint8_t head[16] = {0xAA, 0x55, 0xFF, 0x7F, 1, 0};
+    ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, head, 16), 0);
+    const std::size_t mark = sim->TraceMark();
+    ASSERT_EQ(ExportKeyboardToFile(Context(), File("huge.ktp")), 1);
+    const auto codes = CommandsSince(mark);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_READ_MACROS), 1);
+    ASSERT_EQ(ReadProfileFile(File("huge.ktp"), set), 1);
+    EXPECT_EQ(set.MacroCount(), 0);
+
+    // A block whose entries do not fit its size holds no macros.
+    std::uint8_t broken[24] = {0xAA, 0x55, 24, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 200, 0};
+    ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, broken, 24), 0);
+    ASSERT_EQ(ExportKeyboardToFile(Context(), File("broken.ktp")), 1);
+    ASSERT_EQ(ReadProfileFile(File("broken.ktp"), set), 1);
+    EXPECT_EQ(set.MacroCount(), 0);
+}
+
+TEST_F(KeyboardProfile, FailedExportWritesNothing) {
+    Arrive();
+    ASSERT_EQ(sim->setFaults("reject:1"), 1); // the active slot cannot be read
+    EXPECT_EQ(ExportKeyboardToFile(Context(), File("a.ktp")), 0);
+    EXPECT_FALSE(fs::exists(File("a.ktp")));
+
+    GetActiveSlot(Context());
+    ASSERT_EQ(sim->setFaults("reject:1"), 1); // the first key matrix piece is lost
+    EXPECT_EQ(ExportKeyboardToFile(Context(), File("b.ktp")), 0);
+    EXPECT_FALSE(fs::exists(File("b.ktp")));
+}
+
+TEST_F(KeyboardProfile, LoadingTheKeyboardMakesTheUserFolderAndTheCache) {
+    const std::string lightingTemplate = "[USER]\nmode=1\n";
+    harness->AddLightingTemplate(lightingTemplate);
+    Arrive();
+    {
+        std::lock_guard working(Context().workingLock);
+        Context().working.macros.push_back(MakeMacro(1, u"m", 4));
+        Context().working.image = MakeBlankImage();
+        Context().working.image->SetRecord(RecordAddress(0, 0x1E), {KIND_KEY, 0, 0x030, 0, 0});
+        ASSERT_EQ(BuildAppliedSet(Context(), true), 1);
+        FreeMacros(Context().working);
+        FreeWorkingImage(Context().working);
+    }
+
+    EXPECT_EQ(LoadKeyboardConfiguration(Context()), 1);
+    for (int p = 0; p < 3; ++p) {
+        const fs::path file = harness->paths.userColourPrefix.string() + std::to_string(p) + ".userd";
+        EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>(lightingTemplate.begin(), lightingTemplate.end())) << file;
+    }
+    EXPECT_TRUE(fs::exists(Cache()));
+    std::lock_guard working(Context().workingLock);
+    ASSERT_TRUE(Context().working.image);
+    EXPECT_EQ(Context().working.image->Record(RecordAddress(0, 0x1E)), (KeyAction{KIND_KEY, 0, 0x030, 0, 0}));
+    EXPECT_EQ(Context().working.MacroCount(), 1);
+}
+
+TEST_F(KeyboardProfile, UnreadableKeyboardLoadsABlankImage) {
+    {
+        std::lock_guard working(Context().workingLock);
+        Context().working = MakeSampleSet();
+    }
+    ASSERT_EQ(sim->setFaults("reject:1"), 1);
+    EXPECT_EQ(LoadKeyboardConfiguration(Context()), 0);
+    std::lock_guard working(Context().workingLock);
+    ASSERT_TRUE(Context().working.image);
+    const auto blank = MakeBlankImage();
+    EXPECT_TRUE(std::equal(blank->Bytes().begin(), blank->Bytes().end(), Context().working.image->Bytes().begin()));
+    EXPECT_EQ(Context().working.MacroCount(), 0);
+    EXPECT_EQ(Context().working.TextTotal(), 0u);
+    EXPECT_TRUE(fs::is_directory(harness->paths.userFolder));
+    EXPECT_FALSE(fs::exists(harness->paths.userColourPrefix.string() + "0.userd")) << "no template, no lighting files";
+}
+
+TEST_F(KeyboardProfile, ExistingUserFolderGetsNoLightingFiles) {
+    harness->AddLightingTemplate("[USER]\n");
+    fs::create_directories(harness->paths.userFolder);
+    EXPECT_EQ(ProfileFolder(harness->paths), harness->paths.userFolder);
+    EXPECT_FALSE(fs::exists(harness->paths.userColourPrefix.string() + "0.userd"));
+    EXPECT_EQ(Cache(), harness->paths.userFolder / "$Profile0");
+}
+
+TEST_F(KeyboardProfile, RefusedRestoreLeavesEverythingAsItWas) {
+    Arrive();
+    {
+        std::lock_guard working(Context().workingLock);
+        Context().working = MakeSampleSet();
+    }
+    const std::vector<std::uint8_t> before(Context().working.image->Bytes().begin(),
+                                           Context().working.image->Bytes().end());
+    WorkingSet other;
+    other.image = MakeBlankImage();
+    ASSERT_TRUE(WriteProfileFile(File("bad.ktp"), other));
+    auto bytes = ReadBytes(File("bad.ktp"));
+    bytes[30] = 2;
+    bytes[31] = HeaderChecksum(bytes);
+    WriteBytes(File("bad.ktp"), bytes);
+    const std::size_t mark = sim->TraceMark();
+
+    EXPECT_EQ(RestoreProfile(Context(), File("bad.ktp")), RESTORE_FILE_REFUSED);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_NE(Messages()[0].find(File("bad.ktp").string()), std::string::npos);
+    EXPECT_EQ(Messages()[1], Context().Text("MAIN_PROMPT_INPORT"));
+
+    harness->prompts.Clear();
+    EXPECT_EQ(RestoreProfile(Context(), File("missing.ktp")), RESTORE_FILE_REFUSED);
+    EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("MAIN_PROMPT_INPORT")});
+
+    EXPECT_TRUE(CommandsSince(mark).empty());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), Context().working.image->Bytes().begin()));
+    EXPECT_EQ(Context().working.MacroCount(), 3);
+    EXPECT_FALSE(fs::exists(Cache()));
+}
+
+TEST_F(KeyboardProfile, RestoreUpdatesOnlyAnExistingCache) {
+    Arrive();
+    WorkingSet sample = MakeSampleSet();
+    ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
+    ASSERT_EQ(::chmod(File("backup.ktp").c_str(), 0444), 0);
+
+    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
+    EXPECT_FALSE(fs::exists(Cache())) << "the cache is never created by a restore";
+    EXPECT_EQ(SaveProfileCache(Context(), true), 0);
+
+    ProfileFolder(harness->paths);
+    ASSERT_EQ(CreateBlankProfileFile(Cache()), 1);
+    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(Cache(), cached), 1);
+    EXPECT_TRUE(
+        std::equal(cached.image->Bytes().begin() + 32, cached.image->Bytes().end(), sample.image->Bytes().begin() + 32))
+        << "the records reach the cache";
+    EXPECT_EQ(cached.macros, sample.macros);
+
+    // Reloading the cache after a failed read keeps what is loaded.
+    WriteBytes(Cache(), std::vector<std::uint8_t>(100, 0));
+    EXPECT_EQ(LoadProfileFile(Context(), Cache()), 0);
+    EXPECT_EQ(Context().working.MacroCount(), 3);
+}
+
+TEST_F(KeyboardProfile, RestoreReportsAFailedUpload) {
+    WorkingSet sample = MakeSampleSet();
+    ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
+    Context().macroAreaSize = 0; // the keyboard's macro area was never read
+    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_UPLOAD_FAILED);
+    EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("EXTRA_MACRO_TOO_LONG")});
+    EXPECT_EQ(Context().working.MacroCount(), 3) << "the file itself was loaded";
+}
+
+} // namespace
+} // namespace quorvel::test
