@@ -518,5 +518,71 @@ TEST_F(EntryPointTest, EndFromInsideACallbackReturns) {
     EXPECT_EQ(Status(MakeReport(0x03, 44)), 0x00);
 }
 
+TEST_F(EntryPointTest, RequestsFromSeveralThreadsAreEachAnsweredOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 100;
+    std::vector<std::thread> senders;
+    std::atomic<int> accepted = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([t, &accepted] {
+            for (int i = 0; i < kEach; ++i) {
+                accepted += WriteOne(MakeReport(0x07, 1, static_cast<std::uint16_t>(t)));
+            }
+        });
+    }
+    for (std::thread& sender : senders) {
+        sender.join();
+    }
+    EXPECT_EQ(accepted, kThreads * kEach);
+    std::array<int, kThreads> answered{};
+    for (int i = 0; i < kThreads * kEach; ++i) {
+        const auto answer = Inbox::Get().Wait(IsAnswer);
+        ASSERT_TRUE(answer) << "after " << i << " answers";
+        const int address = answer->data[5];
+        ASSERT_LT(address, kThreads);
+        EXPECT_EQ(answer->data[8], Area(SIM_AREA_KEYMAPS, static_cast<std::uint32_t>(address), 1)[0]);
+        ++answered[static_cast<std::size_t>(address)];
+    }
+    EXPECT_EQ(answered, (std::array<int, kThreads>{kEach, kEach, kEach, kEach}));
+    EXPECT_EQ(Sim().CommandReportCount(), static_cast<std::uint32_t>(kThreads * kEach));
+}
+
+TEST_F(EntryPointTest, ControlApiRefusesAccessOutsideTheAreas) {
+    std::uint8_t buffer[64] = {};
+    struct Case {
+        const char* name;
+        int32_t area;
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    const Case cases[] = {
+        {"information block past its end", SIM_AREA_INFO, 40, 5},
+        {"lighting past its end", SIM_AREA_LIGHTING, 126, 1},
+        {"key matrices past their end", SIM_AREA_KEYMAPS, 1134 - 3, 4},
+        {"factory matrix past its end", SIM_AREA_FACTORY_KEYMAP, 378, 1},
+        {"key colours past their end", SIM_AREA_KEY_COLOURS, 1536 - 1, 2},
+        {"macro area past its end", SIM_AREA_MACROS, 32640 - 63, 64},
+        {"offset that wraps around", SIM_AREA_MACROS, 0xFFFFFFF0u, 32},
+        {"area -1", -1, 0, 1},
+        {"area 6", 6, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sim().ReadArea(c.area, c.offset, buffer, c.length), 0) << c.name;
+        EXPECT_EQ(Sim().WriteArea(c.area, c.offset, buffer, c.length), 0) << c.name;
+    }
+    EXPECT_EQ(Sim().ReadArea(SIM_AREA_INFO, 0, nullptr, 4), 0);
+    EXPECT_EQ(Sim().WriteArea(SIM_AREA_INFO, 0, nullptr, 4), 0);
+    EXPECT_EQ(Sim().SetAnswerLength(4097), 0);
+    // The last byte of each area is within reach.
+    for (const auto& [area, size] : std::vector<std::pair<int32_t, std::uint32_t>>{{SIM_AREA_INFO, 44},
+                                                                                   {SIM_AREA_LIGHTING, 126},
+                                                                                   {SIM_AREA_KEYMAPS, 1134},
+                                                                                   {SIM_AREA_FACTORY_KEYMAP, 378},
+                                                                                   {SIM_AREA_KEY_COLOURS, 1536},
+                                                                                   {SIM_AREA_MACROS, 32640}}) {
+        EXPECT_EQ(Sim().ReadArea(area, size - 1, buffer, 1), 1) << "area " << area;
+    }
+}
+
 } // namespace
 } // namespace quorvel::simtest

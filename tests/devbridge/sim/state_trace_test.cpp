@@ -1,5 +1,6 @@
 // What the environment sets at Init: the state file, the trace, attachment, latency and the
 // macro area size.
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -166,6 +167,18 @@ TEST_F(StateFileTest, SurvivesARestartOfTheLibrary) {
     // And a fresh copy without a state file starts from the factory.
     ASSERT_EQ(second.End(), 1);
     unsetenv("DEVBRIDGE_SIM_STATE");
+}
+
+TEST_F(StateFileTest, UnloadOfTheLibraryKeepsTheState) {
+    SimApi copy;
+    ASSERT_TRUE(copy.Load(CopyOfLibrary(folder_ / "")));
+    setenv("DEVBRIDGE_SIM_STATE", state_.c_str(), 1);
+    ASSERT_EQ(copy.Init(0), 1);
+    const std::uint8_t colour[3] = {0x12, 0x34, 0x56};
+    ASSERT_EQ(copy.WriteArea(SIM_AREA_KEY_COLOURS, 30, colour, 3), 1);
+    EXPECT_NE(Slice(ReadFile(state_), 0x0800 + 30, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0x56}));
+    ASSERT_EQ(dlclose(copy.handle), 0); // without End
+    EXPECT_EQ(Slice(ReadFile(state_), 0x0800 + 30, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0x56}));
 }
 
 TEST_F(StateFileTest, FileOfAnotherSizeIsLeftUntouched) {
