@@ -1,0 +1,25 @@
+// ColorStatic: a label drawn without a background, so the dialog picture shows through its text.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+namespace quorvel::ui {
+
+class ColorStatic : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ColorStatic(QWidget* parent = nullptr);
+
+    /// Text colour (white until set); redraws at once.
+    void SetTextColour(const QColor& colour);
+    /// Font size in points; redraws at once.
+    void SetFontSize(double pointSize);
+    QColor TextColour() const { return textColour; }
+
+private:
+    QColor textColour{255, 255, 255};
+};
+
+} // namespace quorvel::ui
