@@ -99,6 +99,7 @@ DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteBracketOpen(void);
  * - Trace lines use upper-case hex: "W <128 hex>", "R <128 hex>" (the first 64 bytes of an answer,
  *   written when it is delivered), "L <4 hex>" (the LED status bytes in order), "E <4 hex>" (the
  *   event code as a number: 0x02FF is "E 02FF").
+ * - Debug(level) above 0 reports each refused command on stderr, with the reason.
  * - Environment values that do not parse are reported on stderr and ignored. A state file that
  *   cannot be read or is not 36736 bytes is reported and left untouched; the keyboard then keeps its
  *   memory only in the process.

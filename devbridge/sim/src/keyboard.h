@@ -26,7 +26,6 @@ enum CommandCode : std::uint8_t {
 
 inline constexpr std::uint8_t kReportId = 4;
 inline constexpr std::uint8_t kStatusDone = 0x00;
-inline constexpr std::uint8_t kStatusFailed = 0xFF;
 inline constexpr std::uint8_t kStatusRefused = 0xFE;
 
 using Report = std::array<std::uint8_t, kReportBytes>;
