@@ -216,12 +216,16 @@ int UnpackMacroBlock(std::span<const std::uint8_t> block, std::vector<MacroRecor
             record.SetEvent(e, UnpackMacroEvent({ReadU16(bytes, offset), ReadU16(bytes, offset + 2)}));
             offset += PACKED_EVENT_BYTES;
         }
+        // A stored name ends at its first 0 character; one that is empty then counts as no name.
         std::u16string name;
-        if (nameLength > 0) {
-            for (std::size_t c = 0; c < nameLength; ++c) {
-                name.push_back(static_cast<char16_t>(ReadU16(bytes, offset + 2 * c)));
+        for (std::size_t c = 0; c < nameLength; ++c) {
+            const auto unit = static_cast<char16_t>(ReadU16(bytes, offset + 2 * c));
+            if (unit == 0) {
+                break;
             }
-        } else {
+            name.push_back(unit);
+        }
+        if (name.empty()) {
             name.assign(namePrefix);
             for (char digit : std::to_string(i + 1)) {
                 name.push_back(static_cast<char16_t>(digit));

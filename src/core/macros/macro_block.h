@@ -63,7 +63,8 @@ MacroEvent UnpackMacroEvent(PackedEvent packed);
  * from 1. Only the bytes of `block` are read: a block whose magic, count (more than 100), `blockSize`
  * (larger than the bytes there or too small for its offsets), entry offsets or entry lengths do not
  * fit, or an entry of more than 2000 events, makes the whole block count as holding no macros. A
- * stored name longer than 249 characters keeps its first 249.
+ * stored name longer than 249 characters keeps its first 249; a stored name ends at a 0 character, and one
+ * that is empty then is replaced like a missing one.
  * @return the number of macros read; 0 for an empty or impossible block
  */
 int UnpackMacroBlock(std::span<const std::uint8_t> block, std::vector<MacroRecord>& records,

@@ -138,6 +138,16 @@ TEST(MacroBlock, UnpackGivesIdsByPositionAndNamesTheNameless) {
     EXPECT_EQ(back[0].Name(), u"Macro 1");
 }
 
+TEST(MacroBlock, StoredNameEndsAtItsFirstZero) {
+    auto block = Pack({MakeMacro(1, u"abc", 0), MakeMacro(2, u"xy", 0)}, true);
+    WriteU16(block, 20 + 4 + 4, 0); // "ab\0"
+    WriteU16(block, 30 + 4, 0);     // "\0y": empty, so the macro gets a name of its own
+    std::vector<MacroRecord> back;
+    ASSERT_EQ(UnpackMacroBlock(block, back, u"Macro "), 2);
+    EXPECT_EQ(back[0].Name(), u"ab");
+    EXPECT_EQ(back[1].Name(), u"Macro 2");
+}
+
 TEST(MacroBlock, SizesOfTheLargestSetNeedMoreThan16Bits) {
     std::vector<MacroRecord> macros;
     for (std::uint16_t id = 1; id <= 100; ++id) {
