@@ -67,13 +67,19 @@ void CPngButton::SetTextStyle(bool enabled, double pointSize, const QString& fac
     textFace = face;
     textColours = {normal, hover, pressed, disabled, selected_};
     textFormat = format;
+    UpdateCaptionFont();
     update();
 }
 
 void CPngButton::SetTextAngle(int tenthsOfDegree, bool heavy) {
     textAngle = tenthsOfDegree;
     textHeavy = heavy;
+    UpdateCaptionFont();
     update();
+}
+
+void CPngButton::UpdateCaptionFont() {
+    captionFont = SkinFont(textFace, textPointSize, textHeavy ? FONT_WEIGHT_HEAVY : FONT_WEIGHT_NORMAL);
 }
 
 void CPngButton::SetSelected(bool state, bool redraw) {
@@ -142,7 +148,7 @@ void CPngButton::paintEvent(QPaintEvent*) {
 void CPngButton::DrawCaption(QPainter& painter, ButtonLook look) const {
     const std::size_t colourIndex = look == ButtonLook::Mark ? 0 : static_cast<std::size_t>(look);
     painter.setPen(textColours[colourIndex]);
-    painter.setFont(SkinFont(textFace, textPointSize, textHeavy ? FONT_WEIGHT_HEAVY : FONT_WEIGHT_NORMAL));
+    painter.setFont(captionFont);
     const int flags = TextFlagsFromFormat(textFormat);
     if (textAngle == 0 && !textHeavy) {
         painter.drawText(rect(), flags, text());

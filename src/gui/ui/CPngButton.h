@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 
@@ -67,6 +68,7 @@ protected:
 
 private:
     void DrawCaption(QPainter& painter, ButtonLook look) const;
+    void UpdateCaptionFont();
     void Redraw(bool redraw);
 
     int sourceX = 0;
@@ -86,6 +88,7 @@ private:
     int textFormat = 37;
     int textAngle = 0;
     bool textHeavy = false;
+    QFont captionFont; // made when the style changes, not on every drawing
 
     QColor frameColour;
     int framePercent = 0;
