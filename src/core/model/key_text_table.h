@@ -3,11 +3,11 @@
 // The texts of the records that carry one (a program path, a text block): one slot per record of the
 // profile image, slot i belonging to global record i.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/profile_image.h"
 
@@ -16,6 +16,13 @@ namespace quorvel {
 class KeyTextTable {
 public:
     static constexpr unsigned SLOTS = RECORD_COUNT;
+
+    KeyTextTable() = default;
+    KeyTextTable(const KeyTextTable&) = default;
+    KeyTextTable& operator=(const KeyTextTable&) = default;
+    /// A table moved from is left empty, with a total of 0.
+    KeyTextTable(KeyTextTable&& other) noexcept;
+    KeyTextTable& operator=(KeyTextTable&& other) noexcept;
 
     /// The text of a slot; null for an empty slot or a slot number past the table.
     const std::u16string* Text(unsigned slot) const;
@@ -31,7 +38,8 @@ public:
     std::uint32_t Total() const { return total; }
 
 private:
-    std::array<std::optional<std::u16string>, SLOTS> slots;
+    // On the heap: a set is moved and kept on stacks, and 2048 slots are large.
+    std::vector<std::optional<std::u16string>> slots = std::vector<std::optional<std::u16string>>(SLOTS);
     std::uint32_t total = 0;
 };
 

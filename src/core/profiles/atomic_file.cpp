@@ -55,7 +55,10 @@ void AtomicFileWriter::Abandon() {
 
 int AtomicFileWriter::Open() {
     Abandon();
-    failed = false;
+    failed = target.empty();
+    if (failed) {
+        return 0;
+    }
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && (!S_ISREG(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) {

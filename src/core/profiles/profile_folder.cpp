@@ -32,6 +32,10 @@ std::filesystem::path ProfileFolder(const AppPaths& paths) {
 }
 
 std::filesystem::path ProfileCachePath(const AppPaths& paths) {
+    // Without a per-user folder there is no cache, rather than one in whatever folder is current.
+    if (paths.userFolder.empty()) {
+        return {};
+    }
     return paths.userFolder / PROFILE_CACHE_NAME;
 }
 

@@ -19,7 +19,8 @@ inline constexpr const char* PROFILE_CACHE_NAME = "$Profile0";
  */
 std::filesystem::path ProfileFolder(const AppPaths& paths);
 
-/// The cache file in the per-user folder (the folder is not created).
+/// The cache file in the per-user folder (the folder is not created); empty when there is no
+/// per-user folder.
 std::filesystem::path ProfileCachePath(const AppPaths& paths);
 
 } // namespace quorvel

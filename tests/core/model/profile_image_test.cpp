@@ -99,9 +99,16 @@ TEST(KeyTextTable, TotalFollowsEverySlotChange) {
     EXPECT_EQ(table.Total(), 8u);
     table.Set(5000, u"out of range");
     EXPECT_EQ(table.Total(), 8u);
-    table.ClearAll();
-    EXPECT_EQ(table.Total(), 0u);
-    EXPECT_EQ(table.Length(2047), 0u);
+    KeyTextTable moved = std::move(table);
+    EXPECT_EQ(moved.Total(), 8u);
+    EXPECT_EQ(*moved.Text(4), u"ab");
+    EXPECT_EQ(table.Total(), 0u) << "a table moved from is empty";
+    EXPECT_EQ(table.Text(4), nullptr);
+    table.Set(7, u"again");
+    EXPECT_EQ(table.Total(), 12u);
+    moved.ClearAll();
+    EXPECT_EQ(moved.Total(), 0u);
+    EXPECT_EQ(moved.Length(2047), 0u);
 }
 
 TEST(KeyTextTable, LayOutPlacesTextsOfProgramAndTextRecordsInRecordOrder) {

@@ -234,6 +234,25 @@ TEST_F(KeyboardProfile, ExistingUserFolderGetsNoLightingFiles) {
     EXPECT_EQ(Cache(), harness->paths.userFolder / "$Profile0");
 }
 
+TEST_F(KeyboardProfile, WithoutAUserFolderNothingIsWrittenElsewhere) {
+    AppPaths homeless = harness->paths;
+    homeless.userFolder.clear();
+    homeless.userColourPrefix.clear();
+    CoreContext context(homeless, *harness->texts, harness->prompts, commands.get());
+    EXPECT_TRUE(ProfileCachePath(homeless).empty());
+    const fs::path empty = harness->scratch.Path() / "cwd";
+    fs::create_directory(empty);
+    const fs::path before = fs::current_path();
+    fs::current_path(empty);
+    EXPECT_EQ(LoadKeyboardConfiguration(context), 0);
+    WorkingSet blank;
+    blank.image = MakeBlankImage();
+    EXPECT_FALSE(WriteProfileFile({}, blank));
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(empty)) << "nothing lands in the current folder";
+    EXPECT_TRUE(context.working.image) << "a blank image is installed";
+}
+
 TEST_F(KeyboardProfile, RefusedRestoreLeavesEverythingAsItWas) {
     Arrive();
     {
@@ -270,7 +289,8 @@ TEST_F(KeyboardProfile, RestoreUpdatesOnlyAnExistingCache) {
     Arrive();
     WorkingSet sample = MakeSampleSet();
     ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
-    ASSERT_EQ(::chmod(File("backup.ktp").c_str(), 0444), 0);
+    const ReadOnlyFile readOnly(File("backup.ktp"));
+    ASSERT_TRUE(readOnly.Active());
 
     EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
     EXPECT_FALSE(fs::exists(Cache())) << "the cache is never created by a restore";

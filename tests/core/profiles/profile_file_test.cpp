@@ -184,7 +184,8 @@ TEST_F(ProfileFile, FilesThatAreNoProfileAreRefusedQuietly) {
 
 TEST_F(ProfileFile, ReadOnlyBackupChecksAndReads) {
     SampleFile(File("backup.ktp"));
-    ASSERT_EQ(::chmod(File("backup.ktp").c_str(), 0444), 0);
+    const ReadOnlyFile readOnly(File("backup.ktp"));
+    ASSERT_TRUE(readOnly.Active());
     EXPECT_EQ(Check(File("backup.ktp")), PROFILE_FILE_VALID);
     WorkingSet set;
     EXPECT_EQ(ReadProfileFile(File("backup.ktp"), set), 1);
@@ -329,8 +330,9 @@ TEST_F(ProfileFile, WriteKeepsModeAndFollowsLinks) {
     ASSERT_EQ(::stat(File("real.ktp").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
-    if (::geteuid() != 0) {
-        ASSERT_EQ(::chmod(File("real.ktp").c_str(), 0444), 0);
+    {
+        const ReadOnlyFile readOnly(File("real.ktp"));
+        ASSERT_TRUE(readOnly.Active());
         WorkingSet sample = MakeSampleSet();
         EXPECT_FALSE(WriteProfileFile(File("real.ktp"), sample)) << "a read-only file is not replaced";
         EXPECT_EQ(ReadBytes(File("real.ktp")).size(), 32832u);

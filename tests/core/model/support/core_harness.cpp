@@ -1,5 +1,9 @@
 #include "core_harness.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -59,6 +63,41 @@ MacroRecord MakeMacro(std::uint16_t id, std::u16string_view name, std::size_t ev
         macro.AppendEvent(event);
     }
     return macro;
+}
+
+namespace {
+
+// Sets or clears the immutable flag; false when the file system does not let us.
+bool SetImmutable(const fs::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+ReadOnlyFile::ReadOnlyFile(fs::path path)
+    : file(std::move(path)) {
+    active = ::chmod(file.c_str(), 0444) == 0;
+    if (active && ::geteuid() == 0) {
+        immutable = SetImmutable(file, true);
+        active = immutable;
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (immutable) {
+        SetImmutable(file, false);
+    }
 }
 
 WorkingSet MakeSampleSet() {

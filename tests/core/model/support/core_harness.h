@@ -56,6 +56,22 @@ public:
 /// A macro with an id, a name and `events` events (codes and delays varied by index).
 MacroRecord MakeMacro(std::uint16_t id, std::u16string_view name, std::size_t events, std::uint8_t cycles = 1);
 
+/// Makes a file read-only for this process for the object's life: mode 0444, and for the superuser,
+/// whom modes do not bind, the file system's immutable flag. `Active()` tells whether it worked.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::filesystem::path file);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool Active() const { return active; }
+
+private:
+    std::filesystem::path file;
+    bool immutable = false;
+    bool active = false;
+};
+
 /// A configuration with records of every kind in slots 0..2 (on keys the keyboard has), macros with
 /// ids 1..3 in order, a program text and a text block, and a leftover text on a key record.
 WorkingSet MakeSampleSet();
