@@ -290,7 +290,9 @@ TEST_F(KeyboardProfile, RestoreUpdatesOnlyAnExistingCache) {
     WorkingSet sample = MakeSampleSet();
     ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
     const ReadOnlyFile readOnly(File("backup.ktp"));
-    ASSERT_TRUE(readOnly.Active());
+    if (!readOnly.Active()) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for the superuser";
+    }
 
     EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
     EXPECT_FALSE(fs::exists(Cache())) << "the cache is never created by a restore";

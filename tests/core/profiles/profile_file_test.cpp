@@ -185,7 +185,9 @@ TEST_F(ProfileFile, FilesThatAreNoProfileAreRefusedQuietly) {
 TEST_F(ProfileFile, ReadOnlyBackupChecksAndReads) {
     SampleFile(File("backup.ktp"));
     const ReadOnlyFile readOnly(File("backup.ktp"));
-    ASSERT_TRUE(readOnly.Active());
+    if (!readOnly.Active()) {
+        GTEST_SKIP() << "this file system cannot make the file read-only for the superuser";
+    }
     EXPECT_EQ(Check(File("backup.ktp")), PROFILE_FILE_VALID);
     WorkingSet set;
     EXPECT_EQ(ReadProfileFile(File("backup.ktp"), set), 1);
@@ -330,16 +332,19 @@ TEST_F(ProfileFile, WriteKeepsModeAndFollowsLinks) {
     ASSERT_EQ(::stat(File("real.ktp").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
+    WorkingSet none;
+    EXPECT_FALSE(WriteProfileFile(File("none.ktp"), none)) << "no image, no file";
+    EXPECT_FALSE(fs::exists(File("none.ktp")));
+
     {
         const ReadOnlyFile readOnly(File("real.ktp"));
-        ASSERT_TRUE(readOnly.Active());
+        if (!readOnly.Active()) {
+            GTEST_SKIP() << "this file system cannot make the file read-only for the superuser";
+        }
         WorkingSet sample = MakeSampleSet();
         EXPECT_FALSE(WriteProfileFile(File("real.ktp"), sample)) << "a read-only file is not replaced";
         EXPECT_EQ(ReadBytes(File("real.ktp")).size(), 32832u);
     }
-    WorkingSet none;
-    EXPECT_FALSE(WriteProfileFile(File("none.ktp"), none)) << "no image, no file";
-    EXPECT_FALSE(fs::exists(File("none.ktp")));
 }
 
 } // namespace
