@@ -1,0 +1,49 @@
+// quorvelctl export FILE: the keyboard's configuration to a profile file.
+
+#include <CLI/CLI.hpp>
+
+#include "command.h"
+#include "exit_status.h"
+#include "option_checks.h"
+#include "profiles/keyboard_export.h"
+#include "session.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+class ExportCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* sub = app.add_subcommand("export", "Write the keyboard's configuration to a profile file");
+        sub->add_option("FILE", file, "The profile file to write (.ktp); an existing file is replaced")
+            ->required()
+            ->check(WritableFileCheck());
+        return sub;
+    }
+
+    int Run(Session& session) override {
+        if (const int status = session.Connect(); status != STATUS_DONE) {
+            return status;
+        }
+        if (const int status = session.ReadArrival(); status != STATUS_DONE) {
+            return status;
+        }
+        if (ExportKeyboardToFile(session.Context(), file) != 1) {
+            session.Error("the keyboard's configuration could not be read, or " + file + " could not be written");
+            return STATUS_FAILED;
+        }
+        return STATUS_DONE;
+    }
+
+private:
+    std::string file;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeExportCommand() {
+    return std::make_unique<ExportCommand>();
+}
+
+} // namespace quorvel::cli

@@ -1,0 +1,20 @@
+#include "profile_check.h"
+
+#include "profiles/profile_file.h"
+#include "session.h"
+#include "text/safe_format.h"
+
+namespace quorvel::cli {
+
+int CheckFile(Session& session, const std::filesystem::path& file) {
+    const int shownBefore = session.Prompts().Shown();
+    const int result = CheckProfileFile(file, session.Texts(), session.Prompts());
+    if (result == PROFILE_FILE_CANNOT_OPEN) {
+        session.Error("the file " + file.string() + " cannot be opened");
+    } else if (result <= 0 && session.Prompts().Shown() == shownBefore) {
+        session.Prompts().Inform(FillString(session.Texts().Text("PROFILE_FORMAT_ERROR"), file.string()));
+    }
+    return result;
+}
+
+} // namespace quorvel::cli

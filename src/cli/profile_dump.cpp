@@ -1,0 +1,222 @@
+#include "profile_dump.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "model/byte_order.h"
+#include "model/keycodes.h"
+#include "model/utf16.h"
+#include "text/language_texts.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+constexpr unsigned DUMPED_SLOTS = 3;
+constexpr std::array<const char*, 9> KIND_NAMES = {"default",   "disabled", "key",   "program", "macro",
+                                                   "stopMacro", "text",     "media", "function"};
+
+bool IsGKeyRecord(unsigned index) {
+    return index >= G_KEY_FIRST_RECORD && index < G_KEY_FIRST_RECORD + G_KEY_RECORDS;
+}
+
+std::string GKeyName(unsigned index) {
+    return "G" + std::to_string((index - G_KEY_FIRST_RECORD) % G_KEYS_PER_BANK + 1);
+}
+
+const char* GKeyBank(unsigned index) {
+    return index - G_KEY_FIRST_RECORD < G_KEYS_PER_BANK ? "A" : "B";
+}
+
+/// The English name of a key code; empty when the table names none.
+std::string_view EnglishName(KeyCode code) {
+    const unsigned row = RowOfCode(code);
+    return row < KEY_TABLE_ROWS ? KeyCodeTable[row].englishName : std::string_view{};
+}
+
+nlohmann::json NameOrNull(std::string_view name) {
+    return name.empty() ? nlohmann::json(nullptr) : nlohmann::json(std::string(name));
+}
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+/// The record's text in UTF-8; null when its slot is empty.
+nlohmann::json RecordText(const WorkingSet& set, unsigned record) {
+    const std::u16string* text = set.texts.Text(record);
+    return text ? nlohmann::json(Utf8FromUtf16(*text)) : nlohmann::json(nullptr);
+}
+
+struct HeaderField {
+    const char* name;
+    std::size_t offset;
+    int width; // bytes
+};
+
+// In the order of the file.
+constexpr std::array<HeaderField, 10> HEADER_FIELDS = {{
+    {"magic", HEADER_MAGIC_OFFSET, 2},
+    {"headerSize", HEADER_SIZE_OFFSET, 2},
+    {"formatVersion", HEADER_VERSION_OFFSET, 2},
+    {"headerOne", HEADER_ONE_OFFSET, 2},
+    {"totalSize", HEADER_TOTAL_SIZE_OFFSET, 4},
+    {"recordCount", HEADER_RECORD_COUNT_OFFSET, 2},
+    {"macroCount", HEADER_MACRO_COUNT_OFFSET, 2},
+    {"textBytes", HEADER_TEXT_BYTES_OFFSET, 4},
+    {"headerFlag", HEADER_FLAG_OFFSET, 1},
+    {"headerChecksum", HEADER_CHECKSUM_OFFSET, 1},
+}};
+
+std::uint32_t HeaderValue(const ProfileImage& image, const HeaderField& field) {
+    const auto bytes = image.Bytes();
+    switch (field.width) {
+    case 1:
+        return ReadU8(bytes, field.offset);
+    case 2:
+        return ReadU16(bytes, field.offset);
+    default:
+        return ReadU32(bytes, field.offset);
+    }
+}
+
+nlohmann::json HeaderJson(const ProfileImage& image) {
+    nlohmann::json header = nlohmann::json::object();
+    for (const HeaderField& field : HEADER_FIELDS) {
+        header[field.name] = HeaderValue(image, field);
+    }
+    return header;
+}
+
+nlohmann::json RecordJson(const WorkingSet& set, unsigned slot, unsigned index, const KeyAction& action) {
+    nlohmann::json record = {
+        {"index", index},
+        {"kind", KindName(action.kind)},
+        {"code", action.code},
+        {"param", action.param},
+    };
+    if (IsGKeyRecord(index)) {
+        record["key"] = GKeyName(index);
+        record["bank"] = GKeyBank(index);
+    } else {
+        record["key"] = NameOrNull(index < KEY_TABLE_ROWS ? KeyCodeTable[index].englishName : std::string_view{});
+    }
+    if (KindHasText(action.kind)) {
+        record["text"] = RecordText(set, RecordAddress(slot, index));
+    }
+    return record;
+}
+
+nlohmann::json MacroJson(const MacroRecord& macro) {
+    nlohmann::json events = nlohmann::json::array();
+    for (std::size_t e = 0; e < macro.EventCount(); ++e) {
+        const MacroEvent event = macro.Event(e);
+        events.push_back({
+            {"key", NameOrNull(EnglishName(event.keyCode))},
+            {"code", event.keyCode},
+            {"direction", event.direction == DIRECTION_RELEASE ? "up" : "down"},
+            {"delayMs", event.delayMs},
+        });
+    }
+    return {
+        {"id", macro.MacroId()},
+        {"name", Utf8FromUtf16(macro.Name())},
+        {"cycles", macro.Cycles()},
+        {"events", std::move(events)},
+    };
+}
+
+/// The name of the key a record belongs to, in the current language.
+std::string RecordKeyName(unsigned index, const LanguageTexts& texts) {
+    if (IsGKeyRecord(index)) {
+        return GKeyName(index) + " (bank " + GKeyBank(index) + ")";
+    }
+    return KeyNameOf(texts, CodeOfRow(index));
+}
+
+std::string RecordDetail(const WorkingSet& set, unsigned slot, unsigned index, const KeyAction& a,
+                         const LanguageTexts& texts) {
+    switch (a.kind) {
+    case KIND_KEY:
+        return "key " + KeyNameOf(texts, static_cast<KeyCode>(a.code)) + " (" + Hex(a.code, 3) + ")";
+    case KIND_MACRO:
+        return "macro " + std::to_string(a.code & 0xFFFF) + ", played " + std::to_string(a.param) + " times";
+    case KIND_MEDIA:
+        return "multimedia function " + std::to_string(a.code);
+    case KIND_FUNCTION:
+        return "keyboard function " + std::to_string(a.code) + " (" +
+               texts.Text("FUNC_KEY_DESC" + std::to_string(a.code + 1)) + ")";
+    case KIND_PROGRAM:
+    case KIND_TEXT: {
+        const nlohmann::json text = RecordText(set, RecordAddress(slot, index));
+        return std::string(KindName(a.kind)) + " " + (text.is_null() ? "(no text)" : text.dump());
+    }
+    default:
+        return KindName(a.kind);
+    }
+}
+
+} // namespace
+
+const char* KindName(std::uint16_t kind) {
+    return kind < KIND_NAMES.size() ? KIND_NAMES[kind] : "unknown";
+}
+
+nlohmann::json ProfileJson(const WorkingSet& set) {
+    const ProfileImage& image = *set.image;
+    nlohmann::json slots = nlohmann::json::array();
+    for (unsigned slot = 0; slot < DUMPED_SLOTS; ++slot) {
+        nlohmann::json records = nlohmann::json::array();
+        for (unsigned index = 0; index < PROFILE_BLOCK_RECORDS; ++index) {
+            const KeyAction action = image.Record(RecordAddress(slot, index));
+            if (action.kind != KIND_DEFAULT) {
+                records.push_back(RecordJson(set, slot, index, action));
+            }
+        }
+        slots.push_back({{"slot", slot}, {"records", std::move(records)}});
+    }
+    nlohmann::json macros = nlohmann::json::array();
+    for (const MacroRecord& macro : set.macros) {
+        macros.push_back(MacroJson(macro));
+    }
+    return {{"header", HeaderJson(image)}, {"slots", std::move(slots)}, {"macros", std::move(macros)}};
+}
+
+void PrintProfile(const WorkingSet& set, const LanguageTexts& texts, std::ostream& out) {
+    const ProfileImage& image = *set.image;
+    out << "Header:";
+    for (const HeaderField& field : HEADER_FIELDS) {
+        out << ' ' << field.name << '=' << HeaderValue(image, field);
+    }
+    out << '\n';
+    for (unsigned slot = 0; slot < DUMPED_SLOTS; ++slot) {
+        out << "Slot " << slot << ":\n";
+        int assigned = 0;
+        for (unsigned index = 0; index < PROFILE_BLOCK_RECORDS; ++index) {
+            const KeyAction action = image.Record(RecordAddress(slot, index));
+            if (action.kind != KIND_DEFAULT) {
+                out << "  " << RecordKeyName(index, texts) << " [" << index
+                    << "]: " << RecordDetail(set, slot, index, action, texts) << '\n';
+                ++assigned;
+            }
+        }
+        if (assigned == 0) {
+            out << "  (no assigned keys)\n";
+        }
+    }
+    out << "Macros: " << set.macros.size() << '\n';
+    for (const MacroRecord& macro : set.macros) {
+        out << "  " << macro.MacroId() << ' ' << nlohmann::json(Utf8FromUtf16(macro.Name())).dump() << ", played "
+            << int(macro.Cycles()) << " times, " << macro.EventCount() << " events\n";
+        for (std::size_t e = 0; e < macro.EventCount(); ++e) {
+            const MacroEvent event = macro.Event(e);
+            out << "    " << KeyNameOf(texts, event.keyCode) << ' '
+                << (event.direction == DIRECTION_RELEASE ? "up" : "down") << ", then " << event.delayMs << " ms\n";
+        }
+    }
+}
+
+} // namespace quorvel::cli

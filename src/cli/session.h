@@ -1,0 +1,88 @@
+#pragma once
+
+// What every command runs on: the program's paths and language texts, the prompts on stderr, and,
+// once a command asks for it, the keyboard through the chosen device library and the core's context.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console_prompts.h"
+#include "device/device_commands.h"
+#include "device/device_link.h"
+#include "device/device_service_api.h"
+#include "model/context.h"
+#include "platform/app_paths.h"
+#include "platform/environment.h"
+#include "platform/settings_store.h"
+#include "text/language_texts.h"
+
+namespace quorvel::cli {
+
+/// Options that every command takes.
+struct GlobalOptions {
+    bool simulate = false;
+    std::string bridge;
+    bool json = false;
+    bool yes = false;
+};
+
+class Session {
+public:
+    Session(const GlobalOptions& options, std::ostream& out, std::ostream& err);
+    /// Releases the link and stops the device library, so that it has saved and ended before exit.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const GlobalOptions& Options() const { return options; }
+    bool Json() const { return options.json; }
+
+    /// Data the command prints (text or JSON).
+    std::ostream& Out() { return out; }
+    /// A message of the tool itself on stderr, after the program's name.
+    void Error(std::string_view message);
+    /// A text of the language file (section TEXT) on stderr.
+    void Tell(std::string_view textKey);
+
+    CoreContext& Context() { return *context; }
+    const LanguageTexts& Texts() const { return *texts; }
+    ConsolePrompts& Prompts() { return prompts; }
+
+    /**
+     * Binds the device library, registers the readers and makes sure a keyboard is attached; from then
+     * on the context reaches the keyboard. On failure the reason has been printed.
+     * @return STATUS_DONE or STATUS_FAILED
+     */
+    int Connect();
+
+    /// Keyboards attached (after Connect).
+    int KeyboardCount() const;
+
+    /**
+     * The reads the program makes when a keyboard arrives (factory key matrix, macro area size), so
+     * that packing and export work as in the program. A factory matrix that cannot be read is told and
+     * the built-in one used; an information block that cannot be read fails.
+     * @return STATUS_DONE or STATUS_FAILED
+     */
+    int ReadArrival();
+
+private:
+    void FindLanguageFile();
+
+    GlobalOptions options;
+    std::ostream& out;
+    std::ostream& err;
+    Environment environment;
+    AppPaths paths;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<LanguageTexts> texts;
+    ConsolePrompts prompts;
+    DeviceServiceApi api;
+    std::unique_ptr<DeviceLink> link;
+    std::unique_ptr<DeviceCommands> commands;
+    std::unique_ptr<CoreContext> context;
+};
+
+} // namespace quorvel::cli

@@ -1,0 +1,342 @@
+// quorvelctl against the simulated keyboard: the commands that reach the keyboard.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "device/device_report.h"
+#include "model/configuration_sets.h"
+#include "profiles/profile_file.h"
+#include "text/safe_format.h"
+#include "tool_run.h"
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+std::string Text(std::string_view key) {
+    static CoreHarness harness;
+    return harness.texts->Text(key);
+}
+
+class CliKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The first run makes the keyboard's state file from its factory state.
+        const ToolResult first = Run({"slot"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        ASSERT_EQ(folder.State().size(), STATE_BYTES);
+        folder.ClearTrace();
+    }
+
+    ToolResult Run(Args arguments, const std::vector<std::pair<std::string, std::string>>& extra = {}) const {
+        arguments.push_back("--simulate");
+        return folder.Run(arguments, extra);
+    }
+
+    /// A profile file with records of every kind and three macros.
+    fs::path SampleFile() const {
+        const fs::path file = folder.File("sample.ktp");
+        WorkingSet sample = MakeSampleSet();
+        EXPECT_TRUE(WriteProfileFile(file, sample));
+        return file;
+    }
+
+    std::uint8_t LightingByte(int slot, std::size_t offset) const {
+        return folder.State().at(STATE_LIGHTING + 42 * static_cast<std::size_t>(slot) + offset);
+    }
+
+    ToolFolder folder;
+};
+
+TEST_F(CliKeyboard, InfoJsonDescribesTheKeyboardAndEachSlotsLighting) {
+    ASSERT_EQ(
+        Run({"lighting", "--slot", "2", "--direction", "left", "--colour", "102030", "--report-rate", "3"}).status, 0);
+    auto state = folder.State();
+    state[STATE_INFO + 11] = 10;    // macro area of 10 units
+    state[STATE_LIGHTING + 15] = 9; // a report rate beyond the buttons reads as the last one
+    folder.SetState(state);
+
+    const ToolResult r = Run({"info", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const nlohmann::json info = nlohmann::json::parse(r.out);
+    EXPECT_EQ(info.at("keyboards"), 1);
+    EXPECT_EQ(info.at("activeSlot"), 0);
+    EXPECT_EQ(info.at("macroAreaSize"), 1280);
+    EXPECT_EQ(info.at("supportedModes"),
+              nlohmann::json({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20}));
+    const nlohmann::json& lighting = info.at("lighting");
+    ASSERT_EQ(lighting.size(), 3u);
+    for (int slot = 0; slot < 3; ++slot) {
+        const nlohmann::json& l = lighting[static_cast<std::size_t>(slot)];
+        EXPECT_EQ(l.at("slot"), slot);
+        for (const char* number : {"mode", "brightness", "speed", "multicolour", "reportRate", "choiceColour"}) {
+            EXPECT_TRUE(l.at(number).is_number_integer()) << number;
+        }
+        EXPECT_TRUE(std::regex_match(l.at("colour").get<std::string>(), std::regex("[0-9A-F]{6}")));
+    }
+    EXPECT_EQ(lighting[0].at("reportRate"), 3);
+    EXPECT_EQ(lighting[0].at("direction"), "right");
+    EXPECT_EQ(lighting[0].at("multicolour"), 1);
+    EXPECT_EQ(lighting[2].at("direction"), "left");
+    EXPECT_EQ(lighting[2].at("colour"), "102030");
+    EXPECT_EQ(lighting[2].at("multicolour"), 0) << "picking a colour turns multicolour off";
+    EXPECT_EQ(lighting[2].at("reportRate"), 3);
+    EXPECT_EQ(lighting[2].at("mode"), 1);
+
+    const ToolResult text = Run({"info"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Slot 2: Wave (mode 1)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("20 Custom"), std::string::npos) << "modes are named by the language file";
+}
+
+TEST_F(CliKeyboard, SlotIsSetOnTheKeyboardAndReadBack) {
+    const ToolResult set = Run({"slot", "2"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "");
+    EXPECT_EQ(folder.State().at(STATE_INFO + 10), 2);
+    EXPECT_EQ(CommandsOf(folder.TraceWrites()),
+              (std::vector<std::uint8_t>{CMD_READ_DEVICE_INFO, CMD_WRITE_DEVICE_INFO}));
+
+    const ToolResult get = Run({"slot"});
+    ASSERT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, "2\n");
+    const ToolResult json = Run({"slot", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json({{"activeSlot", 2}}));
+
+    // The lighting of the active slot is the one shown and changed by default.
+    ASSERT_EQ(Run({"lighting", "--brightness", "1"}).status, 0);
+    EXPECT_EQ(LightingByte(2, 1), 1);
+    EXPECT_EQ(LightingByte(0, 1), 4);
+}
+
+struct LightingCase {
+    const char* name;
+    Args options;
+    int slot;
+    std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> bytes; // offset, bytes written there
+};
+
+void PrintTo(const LightingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CliLighting : public CliKeyboard, public ::testing::WithParamInterface<LightingCase> {};
+
+TEST_P(CliLighting, OptionLandsAtItsOffsetOfTheSlotsRecordInOneBracket) {
+    const LightingCase& c = GetParam();
+    // A lighting area whose every byte differs from what the options write.
+    auto before = folder.State();
+    for (std::size_t i = 0; i < 3 * 42; ++i) {
+        before[STATE_LIGHTING + i] = static_cast<std::uint8_t>(0x80 + i);
+    }
+    folder.SetState(before);
+
+    Args arguments{"lighting"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolResult r = Run(arguments);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    auto expected = before;
+    std::size_t items = 0;
+    for (const auto& [offset, bytes] : c.bytes) {
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + STATE_LIGHTING + 42 * c.slot + offset);
+        ++items;
+    }
+    EXPECT_EQ(folder.State(), expected) << "only the option's bytes change";
+
+    // After the reads, one bracket holding one write per field.
+    const auto writes = folder.TraceWrites();
+    const auto commands = CommandsOf(writes);
+    ASSERT_GE(commands.size(), items + 2);
+    const std::vector<std::uint8_t> tail(commands.end() - static_cast<std::ptrdiff_t>(items + 2), commands.end());
+    std::vector<std::uint8_t> bracket{CMD_BEGIN};
+    bracket.insert(bracket.end(), items, CMD_WRITE_LIGHTING);
+    bracket.push_back(CMD_END);
+    EXPECT_EQ(tail, bracket);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_LIGHTING), static_cast<std::ptrdiff_t>(items));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliLighting,
+    ::testing::Values(LightingCase{"Brightness", {"--brightness", "3"}, 0, {{1, {3}}}},
+                      LightingCase{"Speed", {"--slot", "1", "--speed", "0"}, 1, {{2, {0}}}},
+                      LightingCase{"DirectionLeft", {"--slot", "2", "--direction", "left"}, 2, {{3, {255}}}},
+                      LightingCase{"DirectionRight", {"--direction", "right"}, 0, {{3, {0}}}},
+                      LightingCase{
+                          "Colour", {"--slot", "1", "--colour", "12AB9F"}, 1, {{4, {0}}, {5, {0x12, 0xAB, 0x9F}}}},
+                      LightingCase{"MulticolourOn", {"--multicolour", "1"}, 0, {{4, {1}}}},
+                      LightingCase{"MulticolourOff", {"--slot", "2", "--multicolour", "0"}, 2, {{4, {0}}}},
+                      LightingCase{"ReportRate", {"--report-rate", "2"}, 0, {{15, {2}}}},
+                      LightingCase{"ModeWithoutMulticolour", {"--mode", "6"}, 0, {{0, {6}}}},
+                      LightingCase{"ModeWithMulticolour", {"--slot", "1", "--mode", "13"}, 1, {{0, {13}}, {4, {1}}}},
+                      LightingCase{"Together",
+                                   {"--slot", "2", "--mode", "5", "--colour", "#010203", "--speed", "4"},
+                                   2,
+                                   {{0, {5}}, {2, {4}}, {4, {0}}, {5, {1, 2, 3}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliKeyboard, LightingPrintsASlotAndRefusesAModeTheKeyboardLacks) {
+    ASSERT_EQ(Run({"lighting", "--slot", "1", "--mode", "17", "--brightness", "2"}).status, 0);
+    const ToolResult shown = Run({"lighting", "--slot", "1", "--json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const nlohmann::json l = nlohmann::json::parse(shown.out);
+    EXPECT_EQ(l.at("slot"), 1);
+    EXPECT_EQ(l.at("mode"), 17);
+    EXPECT_EQ(l.at("brightness"), 2);
+
+    auto state = folder.State();
+    std::fill_n(state.begin() + STATE_INFO + 12, 32, 0);
+    state[STATE_INFO + 12] = 4;
+    state[STATE_INFO + 13] = 1;
+    folder.SetState(state);
+    folder.ClearTrace();
+    const ToolResult r = Run({"lighting", "--mode", "6"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("mode 6"), std::string::npos) << r.err;
+    const auto commands = CommandsOf(folder.TraceWrites());
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_LIGHTING), 0);
+    EXPECT_EQ(folder.State(), state);
+}
+
+TEST_F(CliKeyboard, ExportAndRestoreRoundTrip) {
+    const fs::path sample = SampleFile();
+    const auto factory = folder.State();
+    ToolResult r = Run({"restore", sample.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // All three slots were sent, and the keyboard's tables changed.
+    std::vector<unsigned> keymapAddresses;
+    for (const auto& report : folder.TraceWrites()) {
+        if (report[REPORT_COMMAND_OFFSET] == CMD_WRITE_KEYMAP) {
+            keymapAddresses.push_back(AddressOf(report));
+        }
+    }
+    for (unsigned slot = 0; slot < 3; ++slot) {
+        EXPECT_NE(std::find(keymapAddresses.begin(), keymapAddresses.end(), 378 * slot), keymapAddresses.end()) << slot;
+    }
+    EXPECT_NE(folder.State(), factory);
+
+    r = Run({"export", "first.ktp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    WorkingSet exported;
+    ASSERT_EQ(ReadProfileFile(folder.File("first.ktp"), exported), 1);
+    EXPECT_EQ(exported.image->Record(RecordAddress(0, 0x1E)), (KeyAction{KIND_KEY, 0, 0x030, 0, 0})) << "A sends B";
+    EXPECT_EQ(exported.image->Record(RecordAddress(1, 0x3B)).code, 0x171u) << "F1 of slot 1: left button";
+    ASSERT_EQ(exported.MacroCount(), 3);
+    EXPECT_EQ(exported.macros[2].EventCount(), 12);
+
+    // What came back goes out and comes back the same.
+    ASSERT_EQ(Run({"restore", "first.ktp"}).status, 0);
+    ASSERT_EQ(Run({"export", "second.ktp"}).status, 0);
+    EXPECT_EQ(ReadBytes(folder.File("first.ktp")), ReadBytes(folder.File("second.ktp")));
+    EXPECT_EQ(Run({"check", "second.ktp"}).status, 0);
+}
+
+TEST_F(CliKeyboard, RestoreRewritesTheCacheOnlyWhenItExists) {
+    const fs::path sample = SampleFile();
+    const fs::path cache = folder.UserFolder() / "$Profile0";
+    ASSERT_EQ(Run({"restore", sample.string()}).status, 0);
+    EXPECT_FALSE(fs::exists(cache));
+
+    fs::create_directories(folder.UserFolder());
+    WriteBytes(cache, {1, 2, 3});
+    ASSERT_EQ(Run({"restore", sample.string()}).status, 0);
+    // The cache holds the restored configuration (a text left on a record of another kind is not
+    // part of a configuration that was read from a file, so the header's text length may differ).
+    WorkingSet cached;
+    WorkingSet original;
+    ASSERT_EQ(ReadProfileFile(cache, cached), 1);
+    ASSERT_EQ(ReadProfileFile(sample, original), 1);
+    EXPECT_TRUE(std::equal(cached.image->Bytes().begin() + RECORDS_OFFSET, cached.image->Bytes().end(),
+                           original.image->Bytes().begin() + RECORDS_OFFSET));
+    EXPECT_EQ(cached.macros, original.macros);
+    for (unsigned record = 0; record < RECORD_COUNT; ++record) {
+        EXPECT_EQ(cached.texts.Length(record), original.texts.Length(record)) << record;
+    }
+    EXPECT_EQ(*cached.texts.Text(RecordAddress(0, 0x15)), u"/usr/bin/gimp");
+}
+
+TEST_F(CliKeyboard, RestoreOfAFileThatFailsTheCheckSendsNothing) {
+    const fs::path sample = SampleFile();
+    auto bytes = ReadBytes(sample);
+    bytes[30] = 2; // headerFlag
+    WriteBytes(sample, bytes);
+    const ToolResult r = Run({"restore", sample.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(FillString(Text("PROFILE_FORMAT_ERROR"), sample.string())), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Text("MAIN_PROMPT_INPORT")), std::string::npos) << r.err;
+    EXPECT_TRUE(folder.TraceWrites().empty());
+}
+
+TEST_F(CliKeyboard, WithoutAKeyboardEveryKeyboardCommandSaysSoAndFails) {
+    const fs::path sample = SampleFile();
+    for (const Args& command :
+         {Args{"info"}, Args{"info", "--json"}, Args{"slot"}, Args{"slot", "1"}, Args{"export", "out.ktp"},
+          Args{"restore", sample.string()}, Args{"lighting"}, Args{"lighting", "--brightness", "1"}}) {
+        const ToolResult r = Run(command, {{"DEVBRIDGE_SIM_ATTACHED", "0"}});
+        EXPECT_EQ(r.status, 1) << command[0];
+        EXPECT_EQ(r.err, Text("MAIN_NO_DEVICE_PROMPT") + "\n") << command[0];
+        EXPECT_EQ(r.out, "") << command[0];
+    }
+    EXPECT_TRUE(folder.TraceWrites().empty());
+    EXPECT_FALSE(fs::exists(folder.File("out.ktp")));
+}
+
+TEST_F(CliKeyboard, TransferFailuresExitWithOne) {
+    // The information block is refused: the slot stays as it was.
+    ToolResult r = Run({"slot", "1"}, {{"DEVBRIDGE_SIM_FAULTS", "fe:3"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(folder.State().at(STATE_INFO + 10), 0);
+
+    // No report is taken: the export writes no file.
+    r = Run({"export", "out.ktp"}, {{"DEVBRIDGE_SIM_FAULTS", "reject:1000"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(Text("MAIN_DEFAULT_MATRIX_PROMPT")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder.File("out.ktp")));
+
+    // Nothing is taken: the lighting cannot even be read.
+    r = Run({"lighting", "--speed", "1"}, {{"DEVBRIDGE_SIM_FAULTS", "reject:1000"}});
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(CliKeyboard, BridgeNamesTheLibraryAndABindingFailureIsExplained) {
+    ToolResult r = folder.Run({"--bridge", DEVBRIDGE_SIM_PATH, "slot"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0\n");
+
+    r = folder.Run({"info", "--bridge", "/nonexistent/libNothing.so"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/nonexistent/libNothing.so"), std::string::npos) << r.err;
+}
+
+TEST_F(CliKeyboard, InstalledLayoutFindsTheLibraryAndTheTexts) {
+    // bin/quorvelctl, the library in the installed library folder, the texts in the data folder and
+    // no skin: the program folder is then the executable's, which holds no language file.
+    const fs::path bin = folder.File("prefix") / "bin";
+    const fs::path lib = (bin / QUORVEL_LIBDIR_FROM_BINDIR).lexically_normal();
+    const fs::path data = (bin / QUORVEL_DATADIR_FROM_BINDIR).lexically_normal();
+    for (const fs::path& dir : {bin, lib, data}) {
+        fs::create_directories(dir);
+    }
+    fs::copy_file(QUORVELCTL_PATH, bin / "quorvelctl");
+    fs::copy_file(DEVBRIDGE_SIM_PATH, lib / "libDevBridgeSim.so");
+    fs::copy_file(QUORVEL_LANGUAGE_FILE, data / "Lang0409.ini");
+
+    ToolResult r = folder.Run({"slot", "--simulate"}, {}, bin / "quorvelctl");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0\n");
+    r = folder.Run({"slot", "--simulate"}, {{"DEVBRIDGE_SIM_ATTACHED", "0"}}, bin / "quorvelctl");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, Text("MAIN_NO_DEVICE_PROMPT") + "\n");
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,149 @@
+#include "tool_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "device/device_report.h"
+
+extern char** environ;
+
+namespace quorvel::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto RUN_LIMIT = std::chrono::seconds(60);
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+ToolFolder::ToolFolder() = default;
+
+ToolResult ToolFolder::Run(const std::vector<std::string>& arguments,
+                           const std::vector<std::pair<std::string, std::string>>& extra,
+                           const std::filesystem::path& tool) const {
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos && text.rfind("DEVBRIDGE_", 0) != 0) {
+            env[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    env["HOME"] = (Root() / "home").string();
+    env["XDG_CONFIG_HOME"] = (Root() / "config").string();
+    env["XDG_DATA_HOME"] = (Root() / "data").string();
+    env["LANG"] = "en_US.UTF-8";
+    env.erase("LC_ALL");
+    env.erase("LC_MESSAGES");
+    env["DEVBRIDGE_SIM_STATE"] = StateFile().string();
+    env["DEVBRIDGE_SIM_TRACE"] = TraceFile().string();
+    for (const auto& [name, value] : extra) {
+        env[name] = value;
+    }
+
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : env) {
+        envText.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& text : envText) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argText{tool.string()};
+    argText.insert(argText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argText) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+
+    const fs::path outFile = File("tool.out");
+    const fs::path errFile = File("tool.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, Root().c_str());
+
+    ToolResult result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        result.err = "cannot start " + tool.string();
+        return result;
+    }
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadText(outFile);
+    result.err = ReadText(errFile);
+    return result;
+}
+
+std::vector<std::vector<std::uint8_t>> ToolFolder::TraceWrites() const {
+    std::vector<std::vector<std::uint8_t>> writes;
+    std::istringstream lines(ReadText(TraceFile()));
+    std::string kind;
+    std::string hex;
+    while (lines >> kind >> hex) {
+        if (kind != "W") {
+            continue;
+        }
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        }
+        writes.push_back(std::move(bytes));
+    }
+    return writes;
+}
+
+void ToolFolder::ClearTrace() const {
+    std::error_code ignored;
+    fs::remove(TraceFile(), ignored);
+}
+
+std::vector<std::uint8_t> CommandsOf(const std::vector<std::vector<std::uint8_t>>& reports) {
+    std::vector<std::uint8_t> commands;
+    for (const auto& report : reports) {
+        commands.push_back(report.size() > REPORT_COMMAND_OFFSET ? report[REPORT_COMMAND_OFFSET] : 0);
+    }
+    return commands;
+}
+
+unsigned AddressOf(const std::vector<std::uint8_t>& report) {
+    return report.size() > REPORT_ADDRESS_OFFSET + 1
+               ? report[REPORT_ADDRESS_OFFSET] | (report[REPORT_ADDRESS_OFFSET + 1] << 8)
+               : 0;
+}
+
+} // namespace quorvel::test

@@ -1,0 +1,67 @@
+#pragma once
+
+// Runs the built quorvelctl in a temporary folder of its own: its own configuration and data
+// folders, the simulated keyboard's state file and trace there, stdout and stderr captured.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core_harness.h"
+
+namespace quorvel::test {
+
+struct ToolResult {
+    /// The exit status; 128 + the signal when the tool was killed.
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+/// State file offsets of the simulated keyboard's areas.
+inline constexpr std::size_t STATE_INFO = 0x0000;
+inline constexpr std::size_t STATE_LIGHTING = 0x0040;
+inline constexpr std::size_t STATE_KEYMAPS = 0x0100;
+inline constexpr std::size_t STATE_FACTORY_KEYMAP = 0x0600;
+inline constexpr std::size_t STATE_BYTES = 36736;
+
+class ToolFolder {
+public:
+    ToolFolder();
+
+    const std::filesystem::path& Root() const { return scratch.Path(); }
+    std::filesystem::path File(const std::string& name) const { return Root() / name; }
+    std::filesystem::path StateFile() const { return File("keyboard.state"); }
+    std::filesystem::path TraceFile() const { return File("keyboard.trace"); }
+    /// The per-user folder and its cache file, as the tool sees them.
+    std::filesystem::path UserFolder() const { return Root() / "data" / "Quorvel"; }
+
+    /**
+     * Runs `tool` (the built quorvelctl unless given) with `arguments`. The environment is the test's
+     * with the folders above, English, and no simulated keyboard variables but those in `extra`.
+     */
+    ToolResult Run(const std::vector<std::string>& arguments,
+                   const std::vector<std::pair<std::string, std::string>>& extra = {},
+                   const std::filesystem::path& tool = QUORVELCTL_PATH) const;
+
+    std::vector<std::uint8_t> State() const { return ReadBytes(StateFile()); }
+    void SetState(const std::vector<std::uint8_t>& bytes) const { WriteBytes(StateFile(), bytes); }
+
+    /// The reports the tool wrote to the keyboard (the trace's "W" lines), as bytes.
+    std::vector<std::vector<std::uint8_t>> TraceWrites() const;
+    /// Forgets the trace so far.
+    void ClearTrace() const;
+
+private:
+    ScratchFolder scratch;
+};
+
+/// The command byte of every report.
+std::vector<std::uint8_t> CommandsOf(const std::vector<std::vector<std::uint8_t>>& reports);
+
+/// A report's 16-bit address field.
+unsigned AddressOf(const std::vector<std::uint8_t>& report);
+
+} // namespace quorvel::test
