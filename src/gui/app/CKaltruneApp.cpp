@@ -1,0 +1,98 @@
+// The core's headers come before Qt's: Qt defines `slots` as a macro, and the core uses the word.
+#include "model/configuration_sets.h"
+
+#include "CKaltruneApp.h"
+
+#include "CKaltruneDlg.h"
+#include "StateSurface.h"
+#include "WindowMessage.h"
+#include "app_context.h"
+#include "app_log.h"
+#include "command_line.h"
+#include "main_ids.h"
+#include "single_instance.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <system_error>
+
+namespace quorvel::app {
+
+int CKaltruneApp::Fail(int status, const QString& reason) {
+    std::fprintf(stderr, "quorvel: %s\n", reason.toLocal8Bit().constData());
+    return status;
+}
+
+int CKaltruneApp::InitInstance(const QStringList& arguments) {
+    const StartOptions options = ParseCommandLine(arguments);
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s", UsageText().toLocal8Bit().constData());
+        return Fail(EXIT_BAD_ARGUMENTS, options.error);
+    }
+    if (options.help) {
+        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return EXIT_DONE;
+    }
+    const std::filesystem::path executable = CurrentExecutablePath();
+    if (executable.empty()) {
+        return Fail(EXIT_START_FAILED, QStringLiteral("cannot find the program's own file"));
+    }
+    // Paths, the settings store and the two locks exist before the window and outlive it.
+    AppContext context(executable, Environment::FromProcess());
+
+    SingleInstance instance(context.paths.runtimeFolder);
+    if (options.kill) {
+        // Waits until the running instance has done its exit handling; with none running there
+        // is nobody to ask and nothing to wait for.
+        const int asked = instance.Send(WM_MAIN_KILL, TAG_KILL, true, 0);
+        qCDebug(lcQuorvelApp) << (asked == 1 ? "running instance has exited" : "no running instance");
+        return EXIT_DONE;
+    }
+    switch (instance.TryClaim()) {
+    case SingleInstance::Claim::Running:
+        instance.Send(WM_MAIN_OPEN, TAG_OPEN, true);
+        qCDebug(lcQuorvelApp) << "handed over to the running instance";
+        return EXIT_DONE;
+    case SingleInstance::Claim::Failed:
+        return Fail(EXIT_START_FAILED,
+                    QStringLiteral("cannot make sure only one instance runs: %1").arg(instance.Error()));
+    case SingleInstance::Claim::Owner:
+        break;
+    }
+
+    // The companion program of the keyboard software, when it is installed beside this one; it is
+    // never talked to.
+    std::error_code error;
+    if (std::filesystem::exists(context.paths.companionProgram, error)) {
+        QProcess::startDetached(ui::QtPath(context.paths.companionProgram), {});
+    }
+
+    // The keyboard lives as long as the process: the library's threads may call it until the end.
+    static DeviceSession* const device = new DeviceSession();
+    context.device = device;
+    context.libraryPath = DeviceLibraryPath(context.paths.exeFolder, options.simulate, options.bridge);
+    context.noAutoOpen = options.noAutoOpen;
+    context.instance = &instance;
+
+    int result = 0;
+    {
+        CKaltruneDlg window(context);
+        instance.SetHandler([&window](std::uint32_t message, std::uint32_t tag) {
+            if (message == WM_MAIN_OPEN) {
+                ui::PostWindowMessage(&window, message, tag, 0);
+            } else if (message == WM_MAIN_KILL) {
+                ui::SendWindowMessage(&window, message, tag, 0);
+            }
+        });
+        result = window.Run();
+        instance.SetHandler({});
+    }
+    if (result < 0) {
+        return Fail(EXIT_START_FAILED, context.fatalError);
+    }
+    return EXIT_DONE;
+}
+
+} // namespace quorvel::app

@@ -1,0 +1,531 @@
+// The core's headers come before Qt's: Qt defines `slots` as a macro, and the core uses the word.
+#include "model/configuration_sets.h"
+
+#include "CKaltruneDlg.h"
+
+#include "CAboutDlg.h"
+#include "CBitmapSlider.h"
+#include "CPngButton.h"
+#include "CTrayIcon.h"
+#include "SkinIni.h"
+#include "StateSurface.h"
+#include "WindowMessage.h"
+#include "app_context.h"
+#include "app_log.h"
+#include "main_ids.h"
+#include "model/profile_image.h"
+#include "model/upload.h"
+#include "profiles/active_slot.h"
+#include "profiles/keyboard_export.h"
+#include "profiles/profile_folder.h"
+#include "profiles/profile_store.h"
+#include "single_instance.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+
+#include <mutex>
+
+namespace quorvel::app {
+namespace {
+
+// The maker's page, when the skin names no link.
+constexpr const char* DEFAULT_LINK = "https://www.example.com/quorvel";
+constexpr int LINK_TARGET_MAX = 260;
+constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
+constexpr std::uintptr_t SC_MINIMIZE = 0xF020;
+constexpr int PREVIEW_FIRST_MS = 100;
+constexpr int PREVIEW_NEXT_MS = 50;
+
+} // namespace
+
+CKaltruneDlg::CKaltruneDlg(AppContext& context_)
+    : CBaseDialog(IDD_MAIN, nullptr, context_.paths.mainSkinFile, context_.paths.skinFolder)
+    , context(context_) {
+    setWindowIcon(IconResource(ICON_APP));
+    deviceChangedTimer.setObjectName(QStringLiteral("TIMER_DEVICE_CHANGED"));
+    deviceChangedTimer.setSingleShot(true);
+    connect(&deviceChangedTimer, &QTimer::timeout, this, &CKaltruneDlg::OnDeviceChangedTimer);
+    previewTimer.setObjectName(QStringLiteral("TIMER_PREVIEW"));
+    previewTimer.setSingleShot(true);
+    connect(&previewTimer, &QTimer::timeout, this, &CKaltruneDlg::OnPreviewTimer);
+    for (const auto& [command, key] : {std::pair{ID_MENU_RESTORE, "MENU_1"}, std::pair{ID_MENU_BACKUP, "MENU_2"}}) {
+        QAction* action = backupMenu.addAction(QString::fromLatin1(key));
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command = command] { OnCommand(command); });
+    }
+}
+
+CKaltruneDlg::~CKaltruneDlg() {
+    qApp->removeEventFilter(this);
+    if (context.device != nullptr) {
+        context.device->DetachWindow(this);
+    }
+    if (about) {
+        delete about.data();
+    }
+}
+
+QString CKaltruneDlg::Text(const char* key) const {
+    return QString::fromStdString(context.texts.Text(key));
+}
+
+QIcon CKaltruneDlg::IconResource(int id) const {
+    return QIcon(ui::QtPath(context.paths.skinFolder / ("Icon" + std::to_string(id) + ".png")));
+}
+
+int CKaltruneDlg::Run() {
+    if (OnInitDialog() <= 0) {
+        return -1;
+    }
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result();
+}
+
+int CKaltruneDlg::OnInitDialog() {
+    // 1. The skin: background and window shape.
+    if (CBaseDialog::OnInitDialog() <= 0) {
+        context.fatalError = SkinError();
+        return 0;
+    }
+    // 3, 4. Icon, and the window published for the device worker (not ready until the INIT stage).
+    setWindowIcon(IconResource(ICON_APP));
+    // 5. The keyboard's library; without it the program cannot do anything.
+    if (context.device == nullptr) {
+        context.fatalError = QStringLiteral("no device library was set up");
+        return 0;
+    }
+    const BindResult bound = context.device->Bind(context.libraryPath);
+    if (bound.result != 1) {
+        context.fatalError = QString::fromStdString(bound.explanation);
+        return 0;
+    }
+    context.core.device = context.device->Commands();
+    context.core.activeSlotCache.store(PROFILE_SLOT_UNKNOWN);
+    context.device->AttachWindow(this, &context.core, context.noAutoOpen);
+    // 7. The readers; 8. the keyboards present now are handled like an arrival.
+    DeviceLink* link = context.device->Link();
+    link->RegisterReaders();
+    const int count = link->DeviceCount();
+    link->PostDeviceChange(count);
+    if (count == 0) {
+        // A keyboard plugged in later does not open the window by itself.
+        context.device->SetNoAutoOpen();
+    }
+    // 10. A blank configuration until the keyboard's own is loaded.
+    InstallBlankImage(context.core);
+    // 12. The main window's pictures.
+    QString error;
+    if (MainControls::LoadPictures(context.paths.skinFolder, this, pictures, error) <= 0) {
+        context.fatalError = error;
+        return 0;
+    }
+    // 13. The link target.
+    linkTarget = QString::fromStdString(ui::ReadSkinString(context.paths.mainSkinFile, "SCREEN", "Link", DEFAULT_LINK))
+                     .left(LINK_TARGET_MAX);
+    // 14. Every control from the skin; 11. Apply starts disabled.
+    controls.Place(*this, pictures, linkTarget);
+    EnableApply(false);
+    // 15. The per-user folder, with the user lighting files on its first creation.
+    ProfileFolder(context.paths);
+    // 16. The busy picture: its first frame, hidden.
+    busy = new BusyIndicator(controls.BusyPicture(), context.paths.skinFolder, this);
+    // 17. No taskbar button while hidden.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // 18. Caption.
+    setWindowTitle(Text("MAIN_CAPTION"));
+    // 19. The named events other processes open.
+    keyboardEvents.Create();
+    // 20. The Switch flag and its caption.
+    colourMode = 0;
+    if (ui::CPngButton* button = controls.Button(IDC_SWITCH)) {
+        button->setText(Text("MAIN_SWITCH_FUNCTION_TEXT"));
+    }
+    qApp->installEventFilter(this);
+    // 21. The INIT stage runs from the queue; 22. the texts; 23. the preview clock.
+    ui::PostWindowMessage(this, WM_MAIN_INIT, TAG_INIT, 0);
+    ui::SendWindowMessage(this, WM_MAIN_LANGUAGE, TAG_LANG, context.texts.GetLanguageIndex());
+    previewTimer.start(PREVIEW_FIRST_MS);
+    return 1;
+}
+
+void CKaltruneDlg::OnInitStage() {
+    tray = std::make_unique<CTrayIcon>(context.paths.skinFolder,
+                                       context.makeTrayShell ? context.makeTrayShell() : MakeSystemTrayShell());
+    tray->SetMenuLocalizer([this](QMenu& menu) { LocalizeTrayMenu(menu); });
+    tray->AddToTray([this](int command) { OnCommand(command); }, Text("KEYBOARD_TRAY_DESC"), ICON_APP, TRAY_ICON_ID);
+    trayIconShown = ICON_APP;
+    BuildProfileMenu(true);
+    context.device->SetWindowReady(true);
+    hide();
+    qCDebug(lcQuorvelApp) << "window ready";
+}
+
+bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                                   std::intptr_t& result) {
+    result = 0;
+    switch (message) {
+    case WM_MAIN_KILL:
+        if (wParam == TAG_KILL) {
+            ExitProgram();
+        }
+        return true;
+    case WM_MAIN_OPEN:
+        if (wParam == TAG_OPEN) {
+            OpenMainWindow();
+        }
+        return true;
+    case WM_MAIN_INIT:
+        if (wParam == TAG_INIT) {
+            OnInitStage();
+        }
+        return true;
+    case WM_MAIN_PROFILE:
+        if (wParam == TAG_PROF) {
+            OnKeyboardArrived();
+        }
+        return true;
+    case WM_MAIN_LED:
+        if (wParam == TAG_LED) {
+            RefreshGKeyMarks();
+        }
+        return true;
+    case WM_MAIN_LANGUAGE:
+        if (wParam == TAG_LANG) {
+            OnLanguage(static_cast<int>(lParam));
+        }
+        return true;
+    case WM_MAIN_DEVICE_GONE:
+        OnDeviceGone();
+        return true;
+    case ui::WM_SLIDER_MOVED:
+        OnSliderMoved(static_cast<int>(wParam), static_cast<int>(lParam));
+        return true;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
+            ShowAboutBox();
+        } else if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            showMinimized();
+        }
+        return true;
+    case WM_TIMECHANGE:
+        OnApply();
+        return true;
+    case WM_APP_HIDE_WINDOW:
+        hide();
+        return true;
+    case WM_APP_TRAY_ICON:
+        SetTrayIconResource(static_cast<int>(wParam), static_cast<int>(lParam));
+        return true;
+    case WM_APP_BANK_SWITCHED:
+        OnBankSwitched(static_cast<int>(wParam));
+        return true;
+    case WM_APP_LIGHTING_REREAD:
+        deviceChangedTimer.start(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKaltruneDlg::OnCommand(int id) {
+    if (id >= ID_PROFILE_DEFAULT && id <= ID_PROFILE_LAST) {
+        SwitchProfile(id - ID_PROFILE_FIRST_SLOT);
+        return;
+    }
+    if (std::find(IDC_G_KEYS.begin(), IDC_G_KEYS.end(), id) != IDC_G_KEYS.end() || (id >= 1010 && id <= 1120) ||
+        id == IDC_FN) {
+        DispatchKeyClick(id);
+        return;
+    }
+    switch (id) {
+    case ui::IDOK:
+        OnOK();
+        return;
+    case ui::IDCANCEL:
+        OnCancel();
+        return;
+    case IDC_APPLY:
+        OnApply();
+        return;
+    case IDC_LINK:
+        OpenLinkTarget();
+        return;
+    case IDC_WEB_SITE:
+    case IDC_WEB_FIRST_NETWORK:
+    case IDC_WEB_SECOND_NETWORK:
+        OpenWebButton(id);
+        return;
+    case IDC_HELP:
+        OpenHelpPage();
+        return;
+    case IDC_MINIMIZE:
+        ui::PostWindowMessage(this, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return;
+    case IDC_CLOSE:
+    case ID_TRAY_EXIT:
+        ExitProgram();
+        return;
+    case IDC_AB:
+        return; // display only
+    case IDC_MENU:
+        OnMenuButton();
+        return;
+    case IDC_SWITCH:
+        OnSwitchButton();
+        return;
+    case IDC_PROFILE_MENU:
+        profileMenu.popup(QCursor::pos());
+        return;
+    case ID_TRAY_OPEN:
+        OpenMainWindow();
+        return;
+    case ID_TRAY_ABOUT:
+        ShowAboutBox();
+        return;
+    case ID_MENU_RESTORE:
+        OnRestore();
+        return;
+    case ID_MENU_BACKUP:
+        OnBackup();
+        return;
+    case IDC_PROFILE_NAME:
+        OnProfileManager();
+        return;
+    case IDC_PROFILE1:
+    case IDC_PROFILE2:
+    case IDC_PROFILE3:
+        OnProfileButton(id - IDC_PROFILE1);
+        return;
+    case IDC_DEFAULT:
+        OnDefaultButton();
+        return;
+    case IDC_MACRO_EDITOR:
+        OnMacroEditor();
+        return;
+    default:
+        break;
+    }
+    if (id >= IDC_LIGHTING_FIRST && id <= IDC_LIGHTING_LAST) {
+        OnLightingCommand(id);
+    }
+}
+
+bool CKaltruneDlg::eventFilter(QObject* watched, QEvent* event) {
+    // What the window's message loop does before a key reaches a control: Enter and Escape never
+    // end or apply anything, arrows do not move the effect list, F1 opens the help page.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
+        event->type() != QEvent::ShortcutOverride) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        return true;
+    }
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow && QApplication::focusWidget() != nullptr &&
+        QApplication::focusWidget() == GetDlgItem(IDC_EFFECT_COMBO)) {
+        return true;
+    }
+    if (key == Qt::Key_F1 && event->type() == QEvent::KeyPress) {
+        OpenHelpPage();
+        return true;
+    }
+    return false;
+}
+
+void CKaltruneDlg::OnOK() {
+    OnApply();
+    hide();
+}
+
+void CKaltruneDlg::OnCancel() {
+    hide();
+}
+
+void CKaltruneDlg::OpenMainWindow() {
+    if (context.device == nullptr || context.device->LastHandledCount() == 0) {
+        qCDebug(lcQuorvelApp) << "no keyboard: window not opened";
+        context.prompts.Inform(context.texts.Text("MAIN_NO_DEVICE_PROMPT"));
+        return;
+    }
+    if (!openedOnce) {
+        // From now on the window has a taskbar button, also while hidden again.
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
+        openedOnce = true;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+    qCDebug(lcQuorvelApp) << "window opened";
+}
+
+void CKaltruneDlg::ExitProgram() {
+    hide();
+    if (PrepareExit() == 1) {
+        // The base's OnCancel ends the window's life; this window's own only hides it.
+        CBaseDialog::OnCancel();
+    }
+}
+
+int CKaltruneDlg::PrepareExit() {
+    if (about) {
+        about->close();
+        delete about.data();
+    }
+    for (const CloseIfOpen& closeIfOpen : childDialogs) {
+        if (!closeIfOpen()) {
+            return 0;
+        }
+    }
+    if (context.instance != nullptr) {
+        context.instance->Release();
+    }
+    keyboardEvents.Close();
+    if (tray) {
+        tray->RemoveFromTray();
+    }
+    trayIconShown = 0;
+    EnableApply(false);
+    {
+        std::lock_guard lock(context.core.workingLock);
+        FreeKeyTexts(context.core.working);
+        FreeMacros(context.core.working);
+        FreeWorkingImage(context.core.working);
+    }
+    {
+        std::lock_guard lock(context.core.appliedLock);
+        FreeAppliedImage(context.core.applied);
+        FreeAppliedTexts(context.core.applied);
+        FreeMacros(context.core.applied);
+    }
+    qCDebug(lcQuorvelApp) << "exit handling done";
+    return 1;
+}
+
+void CKaltruneDlg::OnApply() {
+    busy->Show();
+    if (applyEnabled != 0) {
+        std::lock_guard lock(context.core.workingLock);
+        const int saved = SaveProfileCache(context.core, false);
+        const int uploaded = BuildAppliedSet(context.core, false);
+        if (saved == 1 && uploaded == 1) {
+            EnableApply(false);
+        }
+    }
+    busy->Hide();
+}
+
+void CKaltruneDlg::EnableApply(bool enable) {
+    applyEnabled = enable ? 1 : 0;
+    if (QWidget* apply = GetDlgItem(IDC_APPLY)) {
+        apply->setEnabled(enable);
+    }
+}
+
+void CKaltruneDlg::SetTrayIconResource(int alternate, int normalIcon) {
+    int wanted = ICON_ALTERNATE;
+    if (alternate == 0) {
+        if (normalIcon != 0) {
+            lastNormalIcon = normalIcon;
+        }
+        wanted = lastNormalIcon;
+    }
+    if (wanted != trayIconShown && trayIconShown != 0 && tray) {
+        tray->SetTrayIcon(wanted);
+        trayIconShown = wanted;
+    }
+}
+
+void CKaltruneDlg::OnKeyboardArrived() {
+    LoadKeyboardConfiguration(false);
+    const int slot = GetActiveSlot(context.core);
+    if (slot >= 0 && slot <= 2) {
+        for (int k = 0; k < 3; ++k) {
+            if (ui::CPngButton* button = controls.Button(IDC_PROFILE1 + k)) {
+                button->SetSelected(k == slot);
+            }
+        }
+    }
+    LoadLightingFromDevice(context.core.device, lighting);
+    ++lightingReloads;
+    RefreshLightingPanel();
+}
+
+int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
+    quorvel::LoadKeyboardConfiguration(context.core);
+    {
+        std::lock_guard lock(context.core.workingLock);
+        RefreshKeyView();
+    }
+    if (!keepApply) {
+        EnableApply(false);
+    }
+    return 1;
+}
+
+void CKaltruneDlg::OnDeviceGone() {
+    if (about) {
+        about->close();
+        delete about.data();
+    }
+    for (const CloseIfOpen& closeIfOpen : childDialogs) {
+        closeIfOpen();
+    }
+    if (QWidget* combo = GetDlgItem(IDC_EFFECT_COMBO)) {
+        combo->setFocus();
+    }
+    if (QWidget* report = GetDlgItem(IDC_REPORT1)) {
+        report->setFocus();
+    }
+}
+
+void CKaltruneDlg::OnBankSwitched(int bank) {
+    ui::SendWindowMessage(this, WM_MAIN_LED, TAG_LED, 0);
+    controls.ShowBank(bank);
+}
+
+void CKaltruneDlg::RefreshGKeyMarks() {
+    std::lock_guard lock(context.core.workingLock);
+    const int slot = GetActiveSlot(context.core);
+    const int bank = context.core.device != nullptr ? context.device->Link()->Bank() : 0;
+    const ProfileImage* image = context.core.working.image.get();
+    for (unsigned n = 0; n < controls.GKeys().size(); ++n) {
+        ui::CPngButton* button = controls.GKeys()[n];
+        if (button == nullptr) {
+            continue;
+        }
+        // With the active profile unknown no record can be read: no G key shows an assignment.
+        bool assigned = false;
+        if (image != nullptr && slot >= 0 && slot <= 2) {
+            const unsigned record =
+                RecordAddress(static_cast<unsigned>(slot), GKeyRecordIndex(n, static_cast<unsigned>(bank)));
+            assigned = image->Record(record).kind != KIND_DEFAULT;
+        }
+        button->SetSelected(assigned);
+    }
+}
+
+void CKaltruneDlg::OnDeviceChangedTimer() {
+    deviceChangedTimer.stop();
+    LoadLightingFromDevice(context.core.device, lighting);
+    ++lightingReloads;
+    RefreshKeyView();
+}
+
+void CKaltruneDlg::OnPreviewTimer() {
+    previewTimer.stop();
+    // The effect preview runs while the lighting panel is switched on (the panel drives it).
+    previewTimer.start(PREVIEW_NEXT_MS);
+}
+
+} // namespace quorvel::app

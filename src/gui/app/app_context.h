@@ -1,0 +1,64 @@
+// What the program builds once at start and hands to its main window: paths, settings, language
+// texts, the message boxes, the configuration model with its locks, the keyboard, and the few
+// services a test replaces (the notification area, the browser).
+#pragma once
+
+// The core's headers come before Qt's: Qt defines `slots` as a macro, and the core uses the word.
+#include "model/context.h"
+#include "platform/app_paths.h"
+#include "platform/environment.h"
+#include "platform/settings_store.h"
+#include "text/language_texts.h"
+
+#include "device_session.h"
+#include "qt_prompts.h"
+#include "tray_shell.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace quorvel::app {
+
+class SingleInstance;
+
+struct AppContext {
+    /// Builds paths, settings, texts and the configuration model for the executable at `executable`.
+    AppContext(const std::filesystem::path& executable, Environment environment, Prompts* prompts = nullptr);
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Environment environment;
+    AppPaths paths;
+    SettingsStore settings;
+    LanguageTexts texts;
+    QtPrompts qtPrompts;
+    Prompts& prompts;
+    /// The WorkingSet and AppliedSet with `workingLock` and `appliedLock`, created before the main
+    /// window and living longer than it.
+    CoreContext core;
+
+    /// The keyboard; lives as long as the process (see DeviceSession).
+    DeviceSession* device = nullptr;
+    std::filesystem::path libraryPath;
+    /// "/Start": stay hidden when the keyboard is found.
+    bool noAutoOpen = false;
+    /// The single-instance lock and server, released by the exit handling; may be null.
+    SingleInstance* instance = nullptr;
+
+    /// The notification area; empty: the desktop's.
+    std::function<std::unique_ptr<TrayShell>()> makeTrayShell;
+    /// Opens an address in the browser; empty: the desktop's opener.
+    std::function<bool(const QUrl&)> openUrl;
+
+    /// Why the main window could not start, when it could not.
+    QString fatalError;
+
+    /// Opens `url` through openUrl or the desktop; failures are ignored by the callers.
+    bool OpenUrl(const QUrl& url) const;
+};
+
+} // namespace quorvel::app

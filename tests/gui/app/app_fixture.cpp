@@ -1,0 +1,138 @@
+#include "app_fixture.h"
+#include "wait_for.h"
+
+#include "text/language_texts.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <dlfcn.h>
+
+namespace quorvel::app::test {
+
+SimControl& SimControl::Get() {
+    static SimControl control = [] {
+        SimControl loaded;
+        // The same library the session binds: dlopen hands back the one copy of the process.
+        void* library = dlopen(DEVBRIDGE_SIM_PATH, RTLD_NOW);
+        if (library == nullptr) {
+            return loaded;
+        }
+        const auto bind = [library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        };
+        bind(loaded.setAttached, "DevBridgeSim_SetAttached");
+        bind(loaded.raiseConsumerEvent, "DevBridgeSim_RaiseConsumerEvent");
+        bind(loaded.setFaults, "DevBridgeSim_SetFaults");
+        bind(loaded.readArea, "DevBridgeSim_ReadArea");
+        bind(loaded.writeArea, "DevBridgeSim_WriteArea");
+        bind(loaded.resetFactory, "DevBridgeSim_ResetFactory");
+        bind(loaded.commandReportCount, "DevBridgeSim_CommandReportCount");
+        bind(loaded.ledWriteCount, "DevBridgeSim_LedWriteCount");
+        return loaded;
+    }();
+    return control;
+}
+
+DeviceSession& Session() {
+    // Lives as long as the process, as the program's does: the library's threads may call it.
+    static DeviceSession* const session = [] {
+        auto* made = new DeviceSession();
+        const BindResult bound = made->Bind(DEVBRIDGE_SIM_PATH);
+        EXPECT_EQ(bound.result, 1) << bound.explanation;
+        return made;
+    }();
+    return *session;
+}
+
+bool RecordingTrayShell::Add(const QIcon&, const QString& tip, QMenu*) {
+    ++log->adds;
+    log->tip = tip;
+    log->shown = true;
+    return true;
+}
+
+void RecordingTrayShell::SetTip(const QString& tip) {
+    ++log->tipChanges;
+    log->tip = tip;
+}
+
+void RecordingTrayShell::Remove() {
+    ++log->removes;
+    log->shown = false;
+}
+
+void RecordingTrayShell::PopupMenu(QMenu* menu) {
+    ++log->popups;
+    // What the host does when it opens the menu; the menu itself is not put on the screen.
+    emit menu->aboutToShow();
+}
+
+void ProgramFixture::SetUp() {
+    ASSERT_TRUE(scratch.isValid());
+    ASSERT_NE(SimControl::Get().setAttached, nullptr) << "the simulated keyboard's control API is missing";
+    const std::string root = scratch.path().toStdString();
+    Environment environment;
+    environment.Set("HOME", root + "/home");
+    environment.Set("XDG_CONFIG_HOME", root + "/config");
+    environment.Set("XDG_DATA_HOME", root + "/data");
+    environment.Set("XDG_RUNTIME_DIR", root);
+    environment.Set("LANG", "en_US.UTF-8");
+    // The build tree is the program folder: skin, language file and help page beside the program.
+    context = std::make_unique<AppContext>(std::filesystem::path(QUORVEL_BUILD_DIR) / "quorvel", environment);
+    context->device = &Session();
+    context->libraryPath = DEVBRIDGE_SIM_PATH;
+    context->makeTrayShell = [log = tray] { return std::make_unique<RecordingTrayShell>(log); };
+    context->openUrl = [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    QtPrompts::SetHook([this](QtPrompts::Kind kind, const QString& text) {
+        shown.push_back({kind, text});
+        if (kind == QtPrompts::Kind::AskYesNo && !answers.empty()) {
+            const bool yes = answers.front();
+            answers.erase(answers.begin());
+            return yes;
+        }
+        return false;
+    });
+    SimControl& sim = SimControl::Get();
+    sim.setFaults("");
+    sim.resetFactory();
+}
+
+void ProgramFixture::TearDown() {
+    if (window) {
+        ASSERT_SOON(Session().HandlingsInProgress() == 0);
+        window.reset();
+    }
+    SimControl::Get().setFaults("");
+    QtPrompts::SetHook({});
+}
+
+CKaltruneDlg& ProgramFixture::StartWindow(bool attached, bool noAutoOpen) {
+    SimControl::Get().setAttached(attached ? 1 : 0);
+    context->noAutoOpen = noAutoOpen;
+    window = std::make_unique<CKaltruneDlg>(*context);
+    EXPECT_EQ(window->OnInitDialog(), 1) << context->fatalError.toStdString();
+    return *window;
+}
+
+void ProgramFixture::SettleDevice(int count) {
+    ASSERT_SOON(Session().LastHandledCount() == count && Session().HandlingsInProgress() == 0 &&
+                Session().WindowReady());
+    // What the last handling posted (opening the window) is handled by now too.
+    QCoreApplication::processEvents();
+}
+
+QString ProgramFixture::Lang(const char* key) const {
+    return QString::fromStdString(context->texts.Text(key));
+}
+
+std::vector<std::uint8_t> ProgramFixture::KeyMatrixOf(int slot) const {
+    std::vector<std::uint8_t> matrix(378);
+    SimControl::Get().readArea(SIM_AREA_KEYMAPS, static_cast<std::uint32_t>(378 * slot), matrix.data(), 378);
+    return matrix;
+}
+
+} // namespace quorvel::app::test

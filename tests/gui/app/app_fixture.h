@@ -1,0 +1,98 @@
+// What the tests of the program share: the simulated keyboard's control functions, the process's
+// keyboard session bound to it, a notification area that records what it is asked, and a fresh
+// program context (its own folders, recorded message boxes and browser) per test.
+#pragma once
+
+#include "model/configuration_sets.h"
+
+#include "CKaltruneDlg.h"
+#include "app_context.h"
+#include "devbridge_sim.h"
+#include "tray_shell.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace quorvel::app::test {
+
+/// The simulated keyboard's control API, from the library the session binds.
+struct SimControl {
+    static SimControl& Get();
+
+    DevBridgeSimSetAttachedFn setAttached = nullptr;
+    DevBridgeSimRaiseConsumerEventFn raiseConsumerEvent = nullptr;
+    DevBridgeSimSetFaultsFn setFaults = nullptr;
+    DevBridgeSimReadAreaFn readArea = nullptr;
+    DevBridgeSimWriteAreaFn writeArea = nullptr;
+    DevBridgeSimResetFactoryFn resetFactory = nullptr;
+    DevBridgeSimCommandReportCountFn commandReportCount = nullptr;
+    DevBridgeSimLedWriteCountFn ledWriteCount = nullptr;
+};
+
+/// The keyboard session of the test process, bound to the simulated keyboard once.
+DeviceSession& Session();
+
+/// A notification area that is always there and remembers every request.
+class RecordingTrayShell : public TrayShell {
+public:
+    struct Log {
+        int adds = 0;
+        int iconChanges = 0;
+        int tipChanges = 0;
+        int removes = 0;
+        int popups = 0;
+        QString tip;
+        bool shown = false;
+        MouseHandler handler;
+    };
+
+    explicit RecordingTrayShell(std::shared_ptr<Log> log)
+        : log(std::move(log)) {}
+    bool Add(const QIcon&, const QString& tip, QMenu*) override;
+    void SetIcon(const QIcon&) override { ++log->iconChanges; }
+    void SetTip(const QString& tip) override;
+    void Remove() override;
+    void PopupMenu(QMenu* menu) override;
+    void SetMouseHandler(MouseHandler handler) override { log->handler = std::move(handler); }
+
+private:
+    std::shared_ptr<Log> log;
+};
+
+/// A message box that was "shown".
+struct Shown {
+    QtPrompts::Kind kind;
+    QString text;
+};
+
+/// A fresh program: its own XDG folders, the build tree as program folder, the simulated keyboard
+/// plugged in or not, message boxes and the browser recorded.
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Builds the main window and runs its start (OnInitDialog); the INIT stage follows from the queue.
+    CKaltruneDlg& StartWindow(bool attached, bool noAutoOpen = false);
+    /// Waits until the handling of keyboard changes is idle with `count` keyboards handled.
+    void SettleDevice(int count);
+    QString Lang(const char* key) const;
+    /// Key matrix of a slot as the simulated keyboard holds it.
+    std::vector<std::uint8_t> KeyMatrixOf(int slot) const;
+
+    QTemporaryDir scratch;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<CKaltruneDlg> window;
+    std::shared_ptr<RecordingTrayShell::Log> tray = std::make_shared<RecordingTrayShell::Log>();
+    std::vector<Shown> shown;
+    std::vector<bool> answers; // answers of the next questions (No when empty)
+    std::vector<QUrl> opened;
+};
+
+} // namespace quorvel::app::test

@@ -1,0 +1,463 @@
+// The main window on the simulated keyboard: start, opening and hiding, the device's events,
+// Apply and the exit path.
+#include "app_fixture.h"
+
+#include "model/key_matrix.h"
+#include "model/profile_image.h"
+#include "profiles/profile_file.h"
+#include "profiles/profile_folder.h"
+
+#include "CHyperLink.h"
+#include "CPngButton.h"
+#include "CTrayIcon.h"
+#include "WindowMessage.h"
+#include "main_ids.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "wait_for.h"
+
+#include <semaphore.h>
+
+namespace quorvel::app::test {
+namespace {
+
+// Counts how often a window is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* window) { window->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            ++shows;
+        }
+        return false;
+    }
+};
+
+bool EventExists(int i) {
+    sem_t* event = sem_open(NamedEvents::Name(i).c_str(), 0);
+    if (event == SEM_FAILED) {
+        return false;
+    }
+    sem_close(event);
+    return true;
+}
+
+using MainWindowTest = ProgramFixture;
+
+TEST_F(MainWindowTest, WithKeyboardTheWindowOpensOnceAfterTheInitStage) {
+    CKaltruneDlg& main = StartWindow(true);
+    ShowCounter counter(&main);
+    // Nothing shows before the INIT stage has run from the queue.
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(Session().WindowReady());
+    SettleDevice(1);
+    ASSERT_SOON(main.isVisible());
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
+    EXPECT_EQ(tray->adds, 1);
+    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC"));
+    EXPECT_EQ(main.windowTitle(), Lang("MAIN_CAPTION"));
+    EXPECT_TRUE(shown.empty());
+    // The keyboard's configuration is the working set now, and Apply has nothing to do.
+    EXPECT_NE(context->core.working.image, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(ProfileCachePath(context->paths)));
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_FALSE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+    EXPECT_EQ(main.LightingReloads(), 1);
+    EXPECT_TRUE(main.Controls().Button(IDC_PROFILE1)->IsSelected());
+    // Named events exist while it runs.
+    EXPECT_EQ(main.KeyboardEvents().OpenCount(), NamedEvents::COUNT);
+    EXPECT_TRUE(EventExists(1));
+    EXPECT_TRUE(EventExists(208));
+}
+
+TEST_F(MainWindowTest, StartSwitchKeepsTheWindowHidden) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
+    EXPECT_FALSE(main.isVisible());
+    // The tray's Open still opens it.
+    main.Tray()->HandleTrayMessage(TRAY_ICON_ID, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutKeyboardOpenShowsTheMessageAndAnArrivalDoesNotOpen) {
+    CKaltruneDlg& main = StartWindow(false);
+    ASSERT_SOON(Session().WindowReady());
+    EXPECT_EQ(main.TrayIconShown(), ICON_APP);
+    // The tray menu's Open, as the host triggers it.
+    main.Tray()->HandleTrayMessage(TRAY_ICON_ID, WM_RBUTTONUP);
+    QAction* open = main.Tray()->Menu()->actions().at(0);
+    open->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, QtPrompts::Kind::Inform);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_NO_DEVICE_PROMPT"));
+    EXPECT_FALSE(main.isVisible());
+
+    SimControl::Get().setAttached(1);
+    SettleDevice(1);
+    EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
+    EXPECT_FALSE(main.isVisible());
+    // Now Open shows the window.
+    open->trigger();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(MainWindowTest, UnpluggingHidesTheWindowAndPluggingInAgainDoesNotReopenIt) {
+    CKaltruneDlg& main = StartWindow(true);
+    SettleDevice(1);
+    ASSERT_SOON(main.isVisible());
+    ShowCounter counter(&main);
+
+    SimControl::Get().setAttached(0);
+    SettleDevice(0);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(main.TrayIconShown(), ICON_APP);
+    EXPECT_EQ(context->core.activeSlotCache.load(), -1);
+
+    SimControl::Get().setAttached(1);
+    SettleDevice(1);
+    EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(counter.shows, 0);
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeNeitherCloseNorApply) {
+    CKaltruneDlg& main = StartWindow(true);
+    SettleDevice(1);
+    ASSERT_SOON(main.isVisible());
+    main.EnableApply(true);
+    QSignalSpy finished(&main, &QDialog::finished);
+    QWidget* child = main.GetDlgItem(IDC_PROFILE1);
+    for (QWidget* target : {static_cast<QWidget*>(&main), child}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(target, key);
+        }
+    }
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_EQ(main.Busy()->ShowCount(), 0);
+}
+
+TEST_F(MainWindowTest, CloseBoxAndCancelOnlyHideAndExitEnds) {
+    CKaltruneDlg& main = StartWindow(true);
+    SettleDevice(1);
+    ASSERT_SOON(main.isVisible());
+    QSignalSpy finished(&main, &QDialog::finished);
+
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    main.OpenMainWindow();
+    QTest::mouseClick(main.GetDlgItem(ui::IDCANCEL), Qt::LeftButton);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(tray->shown);
+
+    // Exit from the tray menu ends the window's life after the exit handling.
+    main.Tray()->HandleTrayMessage(TRAY_ICON_ID, WM_RBUTTONUP);
+    main.Tray()->Menu()->actions().at(2)->trigger();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(tray->shown);
+    EXPECT_EQ(main.TrayIconShown(), 0);
+    EXPECT_EQ(main.KeyboardEvents().OpenCount(), 0);
+    EXPECT_FALSE(EventExists(1));
+    EXPECT_FALSE(EventExists(208));
+    EXPECT_EQ(context->core.working.image, nullptr);
+}
+
+TEST_F(MainWindowTest, ExitWhileAChildDialogRefusesKeepsTheProgramRunning) {
+    CKaltruneDlg& main = StartWindow(true);
+    SettleDevice(1);
+    ASSERT_SOON(main.isVisible());
+    bool refuse = true;
+    main.AddChildDialog([&refuse] { return !refuse; });
+    QSignalSpy finished(&main, &QDialog::finished);
+    QTest::mouseClick(main.GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(tray->shown);
+    EXPECT_EQ(main.KeyboardEvents().OpenCount(), NamedEvents::COUNT);
+    EXPECT_NE(context->core.working.image, nullptr);
+
+    refuse = false;
+    ui::SendWindowMessage(&main, WM_MAIN_KILL, TAG_KILL, 0);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindowTest, MessagesWithAnotherTagAreIgnored) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    QSignalSpy finished(&main, &QDialog::finished);
+    const int lightingReloads = main.LightingReloads();
+    ui::SendWindowMessage(&main, WM_MAIN_OPEN, TAG_KILL, 0);
+    ui::SendWindowMessage(&main, WM_MAIN_KILL, TAG_OPEN, 0);
+    ui::SendWindowMessage(&main, WM_MAIN_PROFILE, TAG_OPEN, 0);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(main.LightingReloads(), lightingReloads);
+
+    ui::SendWindowMessage(&main, WM_MAIN_OPEN, TAG_OPEN, 0);
+    EXPECT_TRUE(main.isVisible());
+    ui::SendWindowMessage(&main, WM_MAIN_PROFILE, TAG_PROF, 0);
+    EXPECT_EQ(main.LightingReloads(), lightingReloads + 1);
+    ui::SendWindowMessage(&main, WM_MAIN_KILL, TAG_KILL, 0);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindowTest, BankSwitchRelabelsTheGKeysAndWritesTheLeds) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    SimControl& sim = SimControl::Get();
+    const auto& gKeys = main.Controls().GKeys();
+    // An assignment on G1 of the other bank shows once that bank is active.
+    const int bank = Session().Link()->Bank();
+    {
+        std::lock_guard lock(context->core.workingLock);
+        KeyAction action;
+        action.kind = KIND_KEY;
+        action.code = 0x1E;
+        context->core.working.image->SetRecord(RecordAddress(0, GKeyRecordIndex(0, 1 - bank)), action);
+    }
+    EXPECT_FALSE(gKeys[0]->IsSelected());
+    const std::uint32_t ledWrites = sim.ledWriteCount(nullptr);
+
+    sim.raiseConsumerEvent(0x02FF);
+    const QString other = bank == 0 ? QStringLiteral("B") : QStringLiteral("A");
+    ASSERT_SOON(gKeys[0]->text() == other + QStringLiteral("1"));
+    EXPECT_EQ(gKeys[4]->text(), other + QStringLiteral("5"));
+    EXPECT_EQ(gKeys[5]->text(), QString());
+    EXPECT_EQ(gKeys[8]->text(), QString());
+    EXPECT_TRUE(gKeys[0]->IsSelected());
+    EXPECT_FALSE(gKeys[1]->IsSelected());
+    std::uint8_t status[2] = {};
+    EXPECT_EQ(sim.ledWriteCount(status), ledWrites + 1);
+    EXPECT_EQ(status[0], 0x05);
+    EXPECT_EQ(status[1] & 1, 1 - bank);
+
+    // A second switch comes back to the first bank.
+    sim.raiseConsumerEvent(0x02FF);
+    const QString first = bank == 0 ? QStringLiteral("A") : QStringLiteral("B");
+    ASSERT_SOON(gKeys[0]->text() == first + QStringLiteral("1"));
+    EXPECT_FALSE(gKeys[0]->IsSelected());
+    EXPECT_EQ(sim.ledWriteCount(status), ledWrites + 2);
+    EXPECT_EQ(status[1] & 1, bank);
+}
+
+TEST_F(MainWindowTest, RereadEventReloadsTheLighting) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    SimControl& sim = SimControl::Get();
+    // The keyboard changes profile 1's record itself (a key combination on the keyboard).
+    std::array<std::uint8_t, 42> record{};
+    sim.readArea(SIM_AREA_LIGHTING, 42, record.data(), 42);
+    EXPECT_EQ(main.Lighting().blocks[1], record);
+    record[LIGHT_MODE_OFFSET] = 5;
+    record[LIGHT_BRIGHTNESS_OFFSET] = 2;
+    ASSERT_GT(sim.writeArea(SIM_AREA_LIGHTING, 42, record.data(), 42), 0);
+    const int reloads = main.LightingReloads();
+
+    sim.raiseConsumerEvent(0x0401);
+    ASSERT_SOON(main.LightingReloads() == reloads + 1);
+    EXPECT_EQ(main.Lighting().blocks[1], record);
+}
+
+TEST_F(MainWindowTest, AlternateIconEventsAndTheIconRule) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const int changes = tray->iconChanges;
+    SimControl::Get().raiseConsumerEvent(0x1811);
+    ASSERT_SOON(main.TrayIconShown() == ICON_ALTERNATE);
+    SimControl::Get().raiseConsumerEvent(0x1810);
+    ASSERT_SOON(main.TrayIconShown() == ICON_CONNECTED);
+    EXPECT_EQ(tray->iconChanges, changes + 2);
+    // The icon shown already: nothing goes to the notification area.
+    main.SetTrayIconResource(0, ICON_CONNECTED);
+    main.SetTrayIconResource(0, 0);
+    EXPECT_EQ(tray->iconChanges, changes + 2);
+    // The last normal icon is the one the alternate state goes back to.
+    main.SetTrayIconResource(0, ICON_APP);
+    main.SetTrayIconResource(1, 0);
+    main.SetTrayIconResource(0, 0);
+    EXPECT_EQ(main.TrayIconShown(), ICON_APP);
+    EXPECT_EQ(tray->iconChanges, changes + 5);
+}
+
+TEST_F(MainWindowTest, ApplyWithNothingChangedOnlyFlashesTheBusyPicture) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const std::uint32_t reports = SimControl::Get().commandReportCount();
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton); // disabled: no click
+    main.OnApply();
+    EXPECT_EQ(main.Busy()->ShowCount(), 1);
+    EXPECT_TRUE(main.Controls().BusyPicture()->isVisibleTo(&main));
+    ASSERT_SOON(!main.Controls().BusyPicture()->isVisibleTo(&main));
+    EXPECT_EQ(SimControl::Get().commandReportCount(), reports);
+}
+
+TEST_F(MainWindowTest, ApplyWithAChangeSavesTheCacheAndUploads) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const auto before = KeyMatrixOf(0);
+    // Key A of slot 0 becomes B.
+    KeyAction action;
+    action.kind = KIND_KEY;
+    action.code = 0x30;
+    {
+        std::lock_guard lock(context->core.workingLock);
+        context->core.working.image->SetRecord(RecordAddress(0, 0x1E), action);
+    }
+    main.EnableApply(true);
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(main.Busy()->ShowCount(), 1);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_FALSE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+    const auto after = KeyMatrixOf(0);
+    EXPECT_NE(after, before);
+    {
+        std::lock_guard lock(context->core.workingLock);
+        const KeyMatrix expected = EncodeKeyMatrix(*context->core.working.image, 0,
+                                                   context->core.defaultKeyMatrix.Get(), context->core.working.macros);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), after.begin()));
+    }
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(ProfileCachePath(context->paths), cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), action);
+    ASSERT_SOON(!main.Controls().BusyPicture()->isVisibleTo(&main));
+}
+
+TEST_F(MainWindowTest, ApplyThatCannotUploadStaysEnabled) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    main.EnableApply(true);
+    SimControl::Get().setFaults("reject:1000");
+    main.OnApply();
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_TRUE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+}
+
+TEST_F(MainWindowTest, TrayMenuIsTextedInTheLanguageEachTimeItOpens) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    CTrayIcon* icon = main.Tray();
+    QMenu* menu = icon->Menu();
+    EXPECT_EQ(icon->HandleTrayMessage(TRAY_ICON_ID + 1, WM_RBUTTONUP), 0);
+    EXPECT_EQ(tray->popups, 0);
+    for (int opening = 0; opening < 2; ++opening) {
+        for (QAction* action : menu->actions()) {
+            action->setText(QStringLiteral("stale"));
+        }
+        EXPECT_EQ(icon->HandleTrayMessage(TRAY_ICON_ID, WM_RBUTTONUP), 1);
+        const auto actions = menu->actions();
+        ASSERT_EQ(actions.size(), 3);
+        EXPECT_EQ(actions[0]->text(), Lang("MENU_11"));
+        EXPECT_EQ(actions[1]->text(), Lang("MENU_22"));
+        EXPECT_EQ(actions[2]->text(), Lang("MENU_33"));
+        EXPECT_EQ(menu->defaultAction(), actions[0]);
+    }
+    EXPECT_EQ(tray->popups, 2);
+    // The host's double click runs the default command: Open.
+    ASSERT_TRUE(tray->handler);
+    tray->handler(WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(MainWindowTest, AboutBoxIsOneWindowWithTheLanguageTexts) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    main.OnCommand(ID_TRAY_ABOUT);
+    CAboutDlg* about = main.AboutBox();
+    ASSERT_NE(about, nullptr);
+    main.OnCommand(ID_TRAY_ABOUT);
+    EXPECT_EQ(main.AboutBox(), about);
+    EXPECT_EQ(about->windowTitle(), Lang("LANG_ABOUT_TITLE"));
+    EXPECT_EQ(about->Text()->text(), Lang("GUANYU_JIESHAO"));
+    EXPECT_EQ(about->Copyright()->text(), Lang("GUANYU_BANQUAN"));
+    EXPECT_EQ(about->OkButton()->text(), Lang("LANG_ABOUT_OK"));
+    EXPECT_EQ(about->Link()->Link(), main.LinkTarget());
+    QTest::mouseClick(about->Link(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(main.LinkTarget()));
+
+    QTest::mouseClick(about->OkButton(), Qt::LeftButton);
+    ASSERT_SOON(main.AboutBox() == nullptr);
+    main.OnCommand(ID_TRAY_ABOUT);
+    EXPECT_NE(main.AboutBox(), nullptr);
+    // Removing the keyboard closes it.
+    SimControl::Get().setAttached(0);
+    SettleDevice(0);
+    ASSERT_SOON(main.AboutBox() == nullptr);
+}
+
+TEST_F(MainWindowTest, HelpLinkAndWebButtonsOpenTheirPages) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    main.OnCommand(IDC_HELP);
+    main.OnCommand(IDC_LINK);
+    main.OnCommand(IDC_WEB_SITE);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral(QUORVEL_BUILD_DIR "/Help/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
+    EXPECT_EQ(opened[1], QUrl(main.LinkTarget()));
+    EXPECT_EQ(opened[2].scheme(), QStringLiteral("https"));
+}
+
+TEST_F(MainWindowTest, SwitchButtonFlipsTheFlagAndItsCaption) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    ui::CPngButton* button = main.Controls().Button(IDC_SWITCH);
+    EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_FUNCTION_TEXT"));
+    main.OnCommand(IDC_SWITCH);
+    EXPECT_EQ(main.ColourMode(), 1);
+    EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_COLOR_TEXT"));
+    main.OnCommand(IDC_SWITCH);
+    EXPECT_EQ(main.ColourMode(), 0);
+    EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_FUNCTION_TEXT"));
+}
+
+TEST_F(MainWindowTest, ProfileMenuChecksTheActiveSlot) {
+    SimControl& sim = SimControl::Get();
+    std::uint8_t slot = 2;
+    sim.writeArea(SIM_AREA_INFO, 10, &slot, 1);
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    main.BuildProfileMenu(false);
+    const auto actions = main.ProfileMenu()->actions();
+    ASSERT_EQ(actions.size(), 5); // default, separator, three slots
+    EXPECT_EQ(actions[0]->data().toInt(), ID_PROFILE_DEFAULT);
+    EXPECT_EQ(actions[0]->text(), Lang("DEFAULT_PROFILE_NAME"));
+    EXPECT_TRUE(actions[4]->isChecked());
+    EXPECT_FALSE(actions[0]->isChecked());
+    EXPECT_TRUE(main.Controls().Button(IDC_PROFILE3)->IsSelected());
+    EXPECT_EQ(main.Controls().Button(IDC_PROFILE_NAME)->text(), actions[4]->text());
+
+    // With the keyboard unreadable the default entry is checked and named on the button.
+    sim.setAttached(0);
+    SettleDevice(0);
+    main.BuildProfileMenu(false);
+    EXPECT_TRUE(main.ProfileMenu()->actions()[0]->isChecked());
+    EXPECT_EQ(main.Controls().Button(IDC_PROFILE_NAME)->text(), Lang("DEFAULT_PROFILE_NAME"));
+}
+
+TEST_F(MainWindowTest, ScreenshotOfTheMainWindow) {
+    CKaltruneDlg& main = StartWindow(true);
+    SettleDevice(1);
+    ASSERT_SOON(main.isVisible());
+    const QString folder = QStringLiteral(QUORVEL_BUILD_DIR "/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QImage shot = main.grab().toImage();
+    EXPECT_EQ(shot.size(), main.Background().size());
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/main.png")));
+}
+
+} // namespace
+} // namespace quorvel::app::test

@@ -1,0 +1,175 @@
+// The built program run as a process: single instance, hand-over, /Kill, named events, failures.
+#include "named_events.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <signal.h>
+
+namespace quorvel::app::test {
+namespace {
+
+constexpr int WAIT_MS = 20000;
+
+bool EventExists(int i) {
+    sem_t* event = sem_open(NamedEvents::Name(i).c_str(), 0);
+    if (event == SEM_FAILED) {
+        return false;
+    }
+    sem_close(event);
+    return true;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        // The program's own diagnostics say what it did.
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.app.debug=true"));
+        environment.remove(QStringLiteral("DEVBRIDGE_SIM_STATE"));
+        environment.remove(QStringLiteral("DEVBRIDGE_SIM_FAULTS"));
+    }
+
+    void TearDown() override {
+        for (auto& process : running) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(WAIT_MS);
+            }
+        }
+    }
+
+    /// Starts the program; it keeps running until told otherwise.
+    QProcess& Start(const QStringList& arguments) {
+        running.push_back(std::make_unique<QProcess>());
+        QProcess& process = *running.back();
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(QUORVEL_PROGRAM), arguments);
+        EXPECT_TRUE(process.waitForStarted(WAIT_MS));
+        return process;
+    }
+
+    /// Runs the program to its end; returns its exit status, -1 when it did not end.
+    int Run(const QStringList& arguments, QByteArray* errors = nullptr) {
+        QProcess& process = Start(arguments);
+        if (!process.waitForFinished(WAIT_MS)) {
+            return -1;
+        }
+        if (errors != nullptr) {
+            *errors = process.readAllStandardError();
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    /// Waits until the process has ended (also when it has already).
+    static bool Finished(QProcess& process) {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(WAIT_MS);
+    }
+
+    /// Waits until the program's diagnostics show `text`; `seen` keeps what was read so far.
+    static bool WaitForOutput(QProcess& process, const char* text, QByteArray& seen) {
+        QDeadlineTimer deadline(WAIT_MS);
+        while (!seen.contains(text)) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning) {
+                seen += process.readAllStandardError();
+                return seen.contains(text);
+            }
+            process.waitForReadyRead(100);
+            seen += process.readAllStandardError();
+        }
+        return true;
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment environment;
+    std::vector<std::unique_ptr<QProcess>> running;
+};
+
+TEST_F(ProcessTest, SecondStartHandsOverAndOpensTheFirstWindow) {
+    QProcess& first = Start({QStringLiteral("--simulate"), QStringLiteral("/start")});
+    QByteArray seen;
+    ASSERT_TRUE(WaitForOutput(first, "window ready", seen)) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("window opened"));
+    // The named events exist while it runs.
+    EXPECT_TRUE(EventExists(1));
+    EXPECT_TRUE(EventExists(208));
+
+    QByteArray errors;
+    EXPECT_EQ(Run({QStringLiteral("--simulate")}, &errors), 0);
+    EXPECT_TRUE(errors.contains("handed over to the running instance")) << errors.toStdString();
+    EXPECT_TRUE(WaitForOutput(first, "window opened", seen)) << seen.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // "/Kill" returns once the first one's exit handling is done: its events are gone by then.
+    EXPECT_EQ(Run({QStringLiteral("/KILL")}, &errors), 0);
+    EXPECT_TRUE(errors.contains("running instance has exited")) << errors.toStdString();
+    EXPECT_TRUE(seen.contains("exit handling done") || WaitForOutput(first, "exit handling done", seen));
+    EXPECT_FALSE(EventExists(1));
+    EXPECT_FALSE(EventExists(208));
+    ASSERT_TRUE(Finished(first));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(ProcessTest, KillWithNoneRunningEndsAtOnce) {
+    QByteArray errors;
+    EXPECT_EQ(Run({QStringLiteral("/kill")}, &errors), 0);
+    EXPECT_TRUE(errors.contains("no running instance")) << errors.toStdString();
+}
+
+TEST_F(ProcessTest, AStaleLockAfterACrashDoesNotBlockANewStart) {
+    QProcess& crashed = Start({QStringLiteral("--simulate"), QStringLiteral("--start")});
+    QByteArray seen;
+    ASSERT_TRUE(WaitForOutput(crashed, "window ready", seen)) << seen.toStdString();
+    ::kill(static_cast<pid_t>(crashed.processId()), SIGKILL);
+    ASSERT_TRUE(Finished(crashed));
+
+    QProcess& next = Start({QStringLiteral("--simulate"), QStringLiteral("--start")});
+    QByteArray nextSeen;
+    EXPECT_TRUE(WaitForOutput(next, "window ready", nextSeen)) << nextSeen.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("--kill")}), 0);
+    ASSERT_TRUE(Finished(next));
+    EXPECT_EQ(next.exitCode(), 0);
+}
+
+TEST_F(ProcessTest, FatalStartProblemsSayWhyAndFail) {
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--bridge"), root.filePath(QStringLiteral("missing.so"))}, 1, "missing.so"},
+        // A file that is no library at all.
+        {{QStringLiteral("--bridge"), QStringLiteral(QUORVEL_BUILD_DIR "/Lang0409.ini")}, 1, "Lang0409.ini"},
+        {{QStringLiteral("--no-such-option")}, 2, "--no-such-option"},
+    };
+    for (const Case& c : cases) {
+        QByteArray errors;
+        EXPECT_EQ(Run(c.arguments, &errors), c.status) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(errors.contains(c.reason)) << errors.toStdString();
+    }
+    // A failed start leaves no events behind and does not block the next start.
+    EXPECT_FALSE(EventExists(1));
+    QProcess& next = Start({QStringLiteral("--simulate"), QStringLiteral("/Start")});
+    QByteArray seen;
+    EXPECT_TRUE(WaitForOutput(next, "window ready", seen)) << seen.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+    EXPECT_TRUE(Finished(next));
+}
+
+} // namespace
+} // namespace quorvel::app::test

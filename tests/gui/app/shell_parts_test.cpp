@@ -1,0 +1,101 @@
+// The pieces of the program shell that stand alone: the command line, the library choice, the tray
+// tip and the named events' names.
+#include "CTrayIcon.h"
+#include "command_line.h"
+#include "named_events.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorvel::app::test {
+namespace {
+
+struct CommandLineCase {
+    QStringList arguments;
+    bool noAutoOpen;
+    bool kill;
+    bool simulate;
+    QString bridge;
+    bool error;
+};
+
+TEST(CommandLine, SwitchesInAnyCaseAndInOrder) {
+    const CommandLineCase cases[] = {
+        {{}, false, false, false, {}, false},
+        {{QStringLiteral("/Start")}, true, false, false, {}, false},
+        {{QStringLiteral("/sTaRt")}, true, false, false, {}, false},
+        {{QStringLiteral("--START")}, true, false, false, {}, false},
+        {{QStringLiteral("/KILL")}, false, true, false, {}, false},
+        {{QStringLiteral("--kill")}, false, true, false, {}, false},
+        // "/Kill" after other arguments still ends the program; "/Start" before it too.
+        {{QStringLiteral("other"), QStringLiteral("/kill")}, false, true, false, {}, false},
+        {{QStringLiteral("/Start"), QStringLiteral("/Kill")}, true, true, false, {}, false},
+        // Nothing after "/Kill" is acted on, not even a bad option.
+        {{QStringLiteral("/Kill"), QStringLiteral("--nonsense")}, false, true, false, {}, false},
+        {{QStringLiteral("--simulate"), QStringLiteral("/start")}, true, false, true, {}, false},
+        {{QStringLiteral("--bridge"), QStringLiteral("lib/x.so")},
+         false,
+         false,
+         false,
+         QStringLiteral("lib/x.so"),
+         false},
+        {{QStringLiteral("--bridge=/opt/y.so")}, false, false, false, QStringLiteral("/opt/y.so"), false},
+        {{QStringLiteral("unknown"), QStringLiteral("/Other")}, false, false, false, {}, false},
+        {{QStringLiteral("--bridge")}, false, false, false, {}, true},
+        {{QStringLiteral("--bridge=")}, false, false, false, {}, true},
+        {{QStringLiteral("--simulat")}, false, false, false, {}, true},
+    };
+    for (const CommandLineCase& c : cases) {
+        const StartOptions options = ParseCommandLine(c.arguments);
+        const std::string where = c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(options.noAutoOpen, c.noAutoOpen) << where;
+        EXPECT_EQ(options.kill, c.kill) << where;
+        EXPECT_EQ(options.simulate, c.simulate) << where;
+        EXPECT_EQ(options.bridge, c.bridge) << where;
+        EXPECT_EQ(!options.error.isEmpty(), c.error) << where;
+    }
+}
+
+TEST(CommandLine, LibraryBesideTheProgramThenInstalledThenNamedPath) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const std::filesystem::path base = root.path().toStdString();
+    const std::filesystem::path bin = base / "bin";
+    const std::filesystem::path lib = base / "lib" / "quorvel";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(lib);
+    // Nothing anywhere: the path beside the program, so that binding names what is missing.
+    EXPECT_EQ(DeviceLibraryPath(bin, false, {}), bin / DEVICE_LIBRARY_NAME);
+    std::ofstream(lib / SIMULATED_LIBRARY_NAME) << "x";
+    EXPECT_EQ(DeviceLibraryPath(bin, true, {}), lib / SIMULATED_LIBRARY_NAME);
+    std::ofstream(bin / SIMULATED_LIBRARY_NAME) << "x";
+    EXPECT_EQ(DeviceLibraryPath(bin, true, {}), bin / SIMULATED_LIBRARY_NAME);
+    // A given path is made absolute, never searched for.
+    const std::filesystem::path given = DeviceLibraryPath(bin, true, QStringLiteral("some.so"));
+    EXPECT_TRUE(given.is_absolute());
+    EXPECT_EQ(given.filename(), "some.so");
+}
+
+TEST(TrayTip, CutTo127UnitsWithoutSplittingAPair) {
+    EXPECT_EQ(CTrayIcon::CutTip(QStringLiteral("short")), QStringLiteral("short"));
+    const QString exact(127, QLatin1Char('a'));
+    EXPECT_EQ(CTrayIcon::CutTip(exact), exact);
+    EXPECT_EQ(CTrayIcon::CutTip(exact + QStringLiteral("bc")), exact);
+    // A character outside the basic plane across the limit is left out whole.
+    const QString pair = QString::fromUtf8("\xF0\x9F\x8E\xB9");
+    const QString longer = QString(126, QLatin1Char('a')) + pair;
+    EXPECT_EQ(CTrayIcon::CutTip(longer), QString(126, QLatin1Char('a')));
+}
+
+TEST(NamedEvents, NamesRunFrom01To208) {
+    EXPECT_EQ(NamedEvents::Name(1), "/Kaltrune_Event_Main_01");
+    EXPECT_EQ(NamedEvents::Name(9), "/Kaltrune_Event_Main_09");
+    EXPECT_EQ(NamedEvents::Name(99), "/Kaltrune_Event_Main_99");
+    EXPECT_EQ(NamedEvents::Name(208), "/Kaltrune_Event_Main_208");
+}
+
+} // namespace
+} // namespace quorvel::app::test
