@@ -12,6 +12,7 @@
 #include "main_ids.h"
 #include "single_instance.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -25,7 +26,11 @@ int CKaltruneApp::Fail(int status, const QString& reason) {
     return status;
 }
 
-int CKaltruneApp::InitInstance(const QStringList& arguments) {
+int CKaltruneApp::InitInstance(int& argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
     const StartOptions options = ParseCommandLine(arguments);
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "%s", UsageText().toLocal8Bit().constData());
@@ -42,6 +47,9 @@ int CKaltruneApp::InitInstance(const QStringList& arguments) {
     // Paths, the settings store and the two locks exist before the window and outlive it.
     AppContext context(executable, Environment::FromProcess());
 
+    // The lock records the program's name, and a lock whose process runs under another name counts
+    // as left behind: the name is the executable's.
+    QApplication::setApplicationName(QString::fromStdString(context.paths.exeFileName));
     SingleInstance instance(context.paths.runtimeFolder);
     if (options.kill) {
         // Waits until the running instance has done its exit handling; with none running there
@@ -50,7 +58,7 @@ int CKaltruneApp::InitInstance(const QStringList& arguments) {
         qCDebug(lcQuorvelApp) << (asked == 1 ? "running instance has exited" : "no running instance");
         return EXIT_DONE;
     }
-    switch (instance.TryClaim()) {
+    switch (instance.TryLock()) {
     case SingleInstance::Claim::Running:
         instance.Send(WM_MAIN_OPEN, TAG_OPEN, true);
         qCDebug(lcQuorvelApp) << "handed over to the running instance";
@@ -60,6 +68,15 @@ int CKaltruneApp::InitInstance(const QStringList& arguments) {
                     QStringLiteral("cannot make sure only one instance runs: %1").arg(instance.Error()));
     case SingleInstance::Claim::Owner:
         break;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    // The window is hidden most of the time; closing it never ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (instance.Listen() != SingleInstance::Claim::Owner) {
+        return Fail(EXIT_START_FAILED,
+                    QStringLiteral("cannot make sure only one instance runs: %1").arg(instance.Error()));
     }
 
     // The companion program of the keyboard software, when it is installed beside this one; it is

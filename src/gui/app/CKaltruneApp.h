@@ -14,8 +14,11 @@ public:
     static constexpr int EXIT_START_FAILED = 1;
     static constexpr int EXIT_BAD_ARGUMENTS = 2;
 
-    /// Runs the program with the arguments after its name; returns the exit status.
-    int InitInstance(const QStringList& arguments);
+    /**
+     * Runs the program; returns the exit status. A "/Kill" and a hand-over to a running instance
+     * finish before the application object is made, so they need no display.
+     */
+    int InitInstance(int& argc, char** argv);
 
 private:
     static int Fail(int status, const QString& reason);

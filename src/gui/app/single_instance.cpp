@@ -89,6 +89,11 @@ QString SingleInstance::SocketPath() const {
 }
 
 SingleInstance::Claim SingleInstance::TryClaim() {
+    const Claim locked = TryLock();
+    return locked == Claim::Owner ? Listen() : locked;
+}
+
+SingleInstance::Claim SingleInstance::TryLock() {
     if (folder.empty()) {
         return Claim::Failed;
     }
@@ -103,6 +108,13 @@ SingleInstance::Claim SingleInstance::TryClaim() {
             return Claim::Running;
         }
         error = QStringLiteral("cannot create the lock file in %1").arg(QtPath(folder));
+        return Claim::Failed;
+    }
+    return Claim::Owner;
+}
+
+SingleInstance::Claim SingleInstance::Listen() {
+    if (!lock) {
         return Claim::Failed;
     }
     // The lock is ours, so a socket file still there was left by an instance that ended.

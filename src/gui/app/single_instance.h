@@ -48,6 +48,12 @@ public:
      */
     Claim TryClaim();
 
+    /// The first half of TryClaim(): only the lock. Needs no application object, so a second start
+    /// can hand over before it opens a display.
+    Claim TryLock();
+    /// The second half: listening for requests (needs the application object). Claim::Owner or Failed.
+    Claim Listen();
+
     /**
      * Sends a request to the running instance. With `waitForAnswer` the call returns only after the
      * instance has handled the request (or has ended). Connecting is retried for `connectMs` (an
