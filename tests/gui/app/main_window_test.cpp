@@ -13,6 +13,8 @@
 #include "WindowMessage.h"
 #include "main_ids.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -147,6 +149,45 @@ TEST_F(MainWindowTest, EnterAndEscapeNeitherCloseNorApply) {
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(main.ApplyEnabled(), 1);
     EXPECT_EQ(main.Busy()->ShowCount(), 0);
+
+    // Arrows do not move the effect list while it has the focus.
+    auto* effects = main.Item<QComboBox>(IDC_EFFECT_COMBO);
+    ASSERT_NE(effects, nullptr);
+    effects->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    effects->setCurrentIndex(1);
+    effects->show();
+    main.activateWindow();
+    effects->setFocus();
+    ASSERT_SOON(QApplication::focusWidget() == effects);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Left}) {
+        QTest::keyClick(effects, key);
+    }
+    EXPECT_EQ(effects->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, LanguageMessageRetextsTheWindowAndTheAboutBoxInPlace) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    main.ShowAboutBox();
+    CAboutDlg* about = main.AboutBox();
+    ui::CPngButton* profile = main.Controls().Button(IDC_PROFILE1);
+    EXPECT_EQ(profile->text(), Lang("PROFILE_1"));
+    // Slot 1 of the language table has no file: every text is that of a missing key.
+    const auto other = [this](const char* key) {
+        return QString::fromStdString(context->texts.LangText(SECTION_TEXT, key, 1));
+    };
+    ASSERT_NE(other("PROFILE_1"), Lang("PROFILE_1"));
+    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_LANG, 1);
+    EXPECT_EQ(main.AboutBox(), about);
+    EXPECT_EQ(about->windowTitle(), other("LANG_ABOUT_TITLE"));
+    EXPECT_EQ(profile->text(), other("PROFILE_1"));
+    EXPECT_EQ(main.Controls().Button(IDC_CLOSE)->toolTip(), other("MAIN_CLOSE_PROMPT"));
+    // Another tag changes nothing.
+    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_OPEN, 0);
+    EXPECT_EQ(profile->text(), other("PROFILE_1"));
+    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_LANG, 0);
+    EXPECT_EQ(profile->text(), Lang("PROFILE_1"));
+    EXPECT_EQ(about->windowTitle(), Lang("LANG_ABOUT_TITLE"));
 }
 
 TEST_F(MainWindowTest, CloseBoxAndCancelOnlyHideAndExitEnds) {

@@ -1,6 +1,8 @@
 // The built program run as a process: single instance, hand-over, /Kill, named events, failures.
 #include "named_events.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -143,6 +145,37 @@ TEST_F(ProcessTest, AStaleLockAfterACrashDoesNotBlockANewStart) {
     EXPECT_EQ(Run({QStringLiteral("--kill")}), 0);
     ASSERT_TRUE(Finished(next));
     EXPECT_EQ(next.exitCode(), 0);
+}
+
+TEST_F(ProcessTest, AMissingSkinPictureEndsTheStartWithTheReason) {
+    // A program folder of its own: the program, the simulated keyboard, the language file and a
+    // skin with one picture missing.
+    for (const char* missing : {"main_over.jpg", "main_back.jpg"}) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QDir build(QStringLiteral(QUORVEL_BUILD_DIR));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_PROGRAM), folder.filePath(QStringLiteral("quorvel"))));
+        ASSERT_TRUE(QFile::copy(build.filePath(QStringLiteral("libDevBridgeSim.so")),
+                                folder.filePath(QStringLiteral("libDevBridgeSim.so"))));
+        ASSERT_TRUE(QFile::copy(build.filePath(QStringLiteral("Lang0409.ini")),
+                                folder.filePath(QStringLiteral("Lang0409.ini"))));
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Skins")));
+        const QDir skins(build.filePath(QStringLiteral("Skins")));
+        for (const QString& name : skins.entryList(QDir::Files)) {
+            if (name != QLatin1String(missing)) {
+                ASSERT_TRUE(QFile::copy(skins.filePath(name), folder.filePath(QStringLiteral("Skins/") + name)));
+            }
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(folder.filePath(QStringLiteral("quorvel")), {QStringLiteral("--simulate")});
+        ASSERT_TRUE(process.waitForFinished(WAIT_MS)) << missing;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << missing;
+        const QByteArray errors = process.readAllStandardError();
+        EXPECT_TRUE(errors.contains(missing)) << errors.toStdString();
+        EXPECT_FALSE(EventExists(1));
+    }
 }
 
 TEST_F(ProcessTest, FatalStartProblemsSayWhyAndFail) {
