@@ -372,6 +372,14 @@ void CKaltruneDlg::OpenMainWindow() {
 void CKaltruneDlg::ExitProgram() {
     hide();
     if (PrepareExit() == 1) {
+        // A message box still open (the no-keyboard message of an earlier Open, say) runs a loop of
+        // its own that would keep the process alive after the exit handling.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (dialog != nullptr && dialog != this && dialog->isModal() && dialog->isVisible()) {
+                dialog->reject();
+            }
+        }
         // The base's OnCancel ends the window's life; this window's own only hides it.
         CBaseDialog::OnCancel();
     }

@@ -1,6 +1,7 @@
 #include "device_session.h"
 
 #include "WindowMessage.h"
+#include "app_log.h"
 #include "main_ids.h"
 #include "profiles/active_slot.h"
 
@@ -116,6 +117,7 @@ void DeviceSession::DeviceChangeThread(int count) {
     if (stillAttached()) {
         SendToWindow(target, WM_APP_TRAY_ICON, 0, count != 0 ? ICON_CONNECTED : ICON_APP);
         lastHandledCount.store(count);
+        qCDebug(lcQuorvelApp) << "keyboards:" << count;
         if (!noAutoOpen.load() && count != 0) {
             PostToWindow(WM_MAIN_OPEN, TAG_OPEN, 0);
             noAutoOpen.store(true);

@@ -95,6 +95,25 @@ protected:
         return true;
     }
 
+    /// A program folder of its own: the program, the simulated keyboard, the language file and the
+    /// skin without the picture `skipped`.
+    static bool CopyProgramFolder(const QString& target, const QString& skipped) {
+        const QDir build(QStringLiteral(QUORVEL_BUILD_DIR));
+        bool copied = QFile::copy(QStringLiteral(QUORVEL_PROGRAM), target + QStringLiteral("/quorvel"));
+        for (const char* name : {"libDevBridgeSim.so", "Lang0409.ini"}) {
+            copied = copied &&
+                     QFile::copy(build.filePath(QLatin1String(name)), target + QLatin1Char('/') + QLatin1String(name));
+        }
+        copied = copied && QDir(target).mkdir(QStringLiteral("Skins"));
+        const QDir skins(build.filePath(QStringLiteral("Skins")));
+        for (const QString& name : skins.entryList(QDir::Files)) {
+            if (name != skipped) {
+                copied = copied && QFile::copy(skins.filePath(name), target + QStringLiteral("/Skins/") + name);
+            }
+        }
+        return copied;
+    }
+
     QTemporaryDir root;
     QProcessEnvironment environment;
     std::vector<std::unique_ptr<QProcess>> running;
@@ -103,7 +122,7 @@ protected:
 TEST_F(ProcessTest, SecondStartHandsOverAndOpensTheFirstWindow) {
     QProcess& first = Start({QStringLiteral("--simulate"), QStringLiteral("/start")});
     QByteArray seen;
-    ASSERT_TRUE(WaitForOutput(first, "window ready", seen)) << seen.toStdString();
+    ASSERT_TRUE(WaitForOutput(first, "keyboards: 1", seen)) << seen.toStdString();
     EXPECT_FALSE(seen.contains("window opened"));
     // The named events exist while it runs.
     EXPECT_TRUE(EventExists(1));
@@ -126,6 +145,19 @@ TEST_F(ProcessTest, SecondStartHandsOverAndOpensTheFirstWindow) {
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+TEST_F(ProcessTest, KillEndsTheProgramAlsoWhileItsNoKeyboardMessageIsOpen) {
+    environment.insert(QStringLiteral("DEVBRIDGE_SIM_ATTACHED"), QStringLiteral("0"));
+    QProcess& first = Start({QStringLiteral("--simulate")});
+    QByteArray seen;
+    ASSERT_TRUE(WaitForOutput(first, "window ready", seen)) << seen.toStdString();
+    // A second start asks to open the window: without a keyboard the message comes up and stays.
+    EXPECT_EQ(Run({QStringLiteral("--simulate")}), 0);
+    ASSERT_TRUE(WaitForOutput(first, "no keyboard: window not opened", seen)) << seen.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+    ASSERT_TRUE(Finished(first)) << seen.toStdString();
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST_F(ProcessTest, KillWithNoneRunningEndsAtOnce) {
     QByteArray errors;
     EXPECT_EQ(Run({QStringLiteral("/kill")}, &errors), 0);
@@ -135,37 +167,23 @@ TEST_F(ProcessTest, KillWithNoneRunningEndsAtOnce) {
 TEST_F(ProcessTest, AStaleLockAfterACrashDoesNotBlockANewStart) {
     QProcess& crashed = Start({QStringLiteral("--simulate"), QStringLiteral("--start")});
     QByteArray seen;
-    ASSERT_TRUE(WaitForOutput(crashed, "window ready", seen)) << seen.toStdString();
+    ASSERT_TRUE(WaitForOutput(crashed, "keyboards: 1", seen)) << seen.toStdString();
     ::kill(static_cast<pid_t>(crashed.processId()), SIGKILL);
     ASSERT_TRUE(Finished(crashed));
 
     QProcess& next = Start({QStringLiteral("--simulate"), QStringLiteral("--start")});
     QByteArray nextSeen;
-    EXPECT_TRUE(WaitForOutput(next, "window ready", nextSeen)) << nextSeen.toStdString();
+    EXPECT_TRUE(WaitForOutput(next, "keyboards: 1", nextSeen)) << nextSeen.toStdString();
     EXPECT_EQ(Run({QStringLiteral("--kill")}), 0);
     ASSERT_TRUE(Finished(next));
     EXPECT_EQ(next.exitCode(), 0);
 }
 
 TEST_F(ProcessTest, AMissingSkinPictureEndsTheStartWithTheReason) {
-    // A program folder of its own: the program, the simulated keyboard, the language file and a
-    // skin with one picture missing.
     for (const char* missing : {"main_over.jpg", "main_back.jpg"}) {
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        const QDir build(QStringLiteral(QUORVEL_BUILD_DIR));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_PROGRAM), folder.filePath(QStringLiteral("quorvel"))));
-        ASSERT_TRUE(QFile::copy(build.filePath(QStringLiteral("libDevBridgeSim.so")),
-                                folder.filePath(QStringLiteral("libDevBridgeSim.so"))));
-        ASSERT_TRUE(QFile::copy(build.filePath(QStringLiteral("Lang0409.ini")),
-                                folder.filePath(QStringLiteral("Lang0409.ini"))));
-        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Skins")));
-        const QDir skins(build.filePath(QStringLiteral("Skins")));
-        for (const QString& name : skins.entryList(QDir::Files)) {
-            if (name != QLatin1String(missing)) {
-                ASSERT_TRUE(QFile::copy(skins.filePath(name), folder.filePath(QStringLiteral("Skins/") + name)));
-            }
-        }
+        ASSERT_TRUE(CopyProgramFolder(folder.path(), QLatin1String(missing)));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(folder.filePath(QStringLiteral("quorvel")), {QStringLiteral("--simulate")});
@@ -176,6 +194,28 @@ TEST_F(ProcessTest, AMissingSkinPictureEndsTheStartWithTheReason) {
         EXPECT_TRUE(errors.contains(missing)) << errors.toStdString();
         EXPECT_FALSE(EventExists(1));
     }
+}
+
+TEST_F(ProcessTest, TheCompanionProgramBesideItIsStarted) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(CopyProgramFolder(folder.path(), {}));
+    const QString marker = folder.filePath(QStringLiteral("companion-ran"));
+    QFile companion(folder.filePath(QStringLiteral("Watchkey")));
+    ASSERT_TRUE(companion.open(QIODevice::WriteOnly));
+    companion.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    companion.close();
+    companion.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    running.push_back(std::make_unique<QProcess>());
+    QProcess& process = *running.back();
+    process.setProcessEnvironment(environment);
+    process.start(folder.filePath(QStringLiteral("quorvel")), {QStringLiteral("--simulate"), QStringLiteral("/Start")});
+    QByteArray seen;
+    ASSERT_TRUE(WaitForOutput(process, "keyboards: 1", seen)) << seen.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, WAIT_MS));
+    EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+    EXPECT_TRUE(Finished(process));
 }
 
 TEST_F(ProcessTest, FatalStartProblemsSayWhyAndFail) {
@@ -199,7 +239,7 @@ TEST_F(ProcessTest, FatalStartProblemsSayWhyAndFail) {
     EXPECT_FALSE(EventExists(1));
     QProcess& next = Start({QStringLiteral("--simulate"), QStringLiteral("/Start")});
     QByteArray seen;
-    EXPECT_TRUE(WaitForOutput(next, "window ready", seen)) << seen.toStdString();
+    EXPECT_TRUE(WaitForOutput(next, "keyboards: 1", seen)) << seen.toStdString();
     EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
     EXPECT_TRUE(Finished(next));
 }
