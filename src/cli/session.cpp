@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "device_library.h"
+#include "device/device_library_path.h"
 #include "exit_status.h"
 #include "profiles/active_slot.h"
 

@@ -13,25 +13,25 @@ std::uint32_t StoredLength(const std::u16string& text) {
 } // namespace
 
 KeyTextTable::KeyTextTable(KeyTextTable&& other) noexcept
-    : slots(std::move(other.slots))
+    : entries(std::move(other.entries))
     , total(std::exchange(other.total, 0)) {
-    other.slots.clear();
+    other.entries.clear();
 }
 
 KeyTextTable& KeyTextTable::operator=(KeyTextTable&& other) noexcept {
     if (this != &other) {
-        slots = std::move(other.slots);
+        entries = std::move(other.entries);
         total = std::exchange(other.total, 0);
-        other.slots.clear();
+        other.entries.clear();
     }
     return *this;
 }
 
 const std::u16string* KeyTextTable::Text(unsigned slot) const {
-    if (slot >= slots.size() || !slots[slot]) {
+    if (slot >= entries.size() || !entries[slot]) {
         return nullptr;
     }
-    return &*slots[slot];
+    return &*entries[slot];
 }
 
 std::uint32_t KeyTextTable::Length(unsigned slot) const {
@@ -43,24 +43,24 @@ void KeyTextTable::Set(unsigned slot, std::u16string_view text) {
     if (slot >= SLOTS) {
         return;
     }
-    if (slots.size() != SLOTS) {
-        slots.resize(SLOTS); // a table whose slots were moved away
+    if (entries.size() != SLOTS) {
+        entries.resize(SLOTS); // a table whose entries were moved away
     }
     Clear(slot);
-    slots[slot].emplace(text.substr(0, text.find(u'\0')));
-    total += StoredLength(*slots[slot]);
+    entries[slot].emplace(text.substr(0, text.find(u'\0')));
+    total += StoredLength(*entries[slot]);
 }
 
 void KeyTextTable::Clear(unsigned slot) {
-    if (slot >= slots.size() || !slots[slot]) {
+    if (slot >= entries.size() || !entries[slot]) {
         return;
     }
-    total -= StoredLength(*slots[slot]);
-    slots[slot].reset();
+    total -= StoredLength(*entries[slot]);
+    entries[slot].reset();
 }
 
 void KeyTextTable::ClearAll() {
-    for (auto& slot : slots) {
+    for (auto& slot : entries) {
         slot.reset();
     }
     total = 0;

@@ -39,7 +39,7 @@ public:
 
 private:
     // On the heap: a set is moved and kept on stacks, and 2048 slots are large.
-    std::vector<std::optional<std::u16string>> slots = std::vector<std::optional<std::u16string>>(SLOTS);
+    std::vector<std::optional<std::u16string>> entries = std::vector<std::optional<std::u16string>>(SLOTS);
     std::uint32_t total = 0;
 };
 

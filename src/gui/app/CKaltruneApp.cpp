@@ -1,4 +1,4 @@
-// The core's headers come before Qt's: Qt defines `slots` as a macro, and the core uses the word.
+#include "device/device_library_path.h"
 #include "model/configuration_sets.h"
 
 #include "CKaltruneApp.h"
@@ -89,7 +89,8 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
     // The keyboard lives as long as the process: the library's threads may call it until the end.
     static DeviceSession* const device = new DeviceSession();
     context.device = device;
-    context.libraryPath = DeviceLibraryPath(context.paths.exeFolder, options.simulate, options.bridge);
+    context.libraryPath =
+        DeviceLibraryPath(context.paths.exeFolder, options.simulate, QFile::encodeName(options.bridge).toStdString());
     context.noAutoOpen = options.noAutoOpen;
     context.instance = &instance;
 

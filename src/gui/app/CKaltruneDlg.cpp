@@ -1,4 +1,3 @@
-// The core's headers come before Qt's: Qt defines `slots` as a macro, and the core uses the word.
 #include "model/configuration_sets.h"
 
 #include "CKaltruneDlg.h"

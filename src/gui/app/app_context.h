@@ -3,7 +3,6 @@
 // services a test replaces (the notification area, the browser).
 #pragma once
 
-// The core's headers come before Qt's: Qt defines `slots` as a macro, and the core uses the word.
 #include "model/context.h"
 #include "platform/app_paths.h"
 #include "platform/environment.h"

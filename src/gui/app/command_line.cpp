@@ -52,23 +52,4 @@ QString UsageText() {
                           "  --bridge   use the device library at PATH\n");
 }
 
-std::filesystem::path DeviceLibraryPath(const std::filesystem::path& exeFolder, bool simulate, const QString& bridge) {
-    std::error_code error;
-    if (!bridge.isEmpty()) {
-        const std::filesystem::path given(QFile::encodeName(bridge).toStdString());
-        const std::filesystem::path absolute = std::filesystem::absolute(given, error);
-        return error ? given : absolute;
-    }
-    const char* name = simulate ? SIMULATED_LIBRARY_NAME : DEVICE_LIBRARY_NAME;
-    const std::filesystem::path beside = exeFolder / name;
-    if (std::filesystem::exists(beside, error)) {
-        return beside;
-    }
-    const std::filesystem::path installed = (exeFolder / QUORVEL_LIBDIR_FROM_BINDIR / name).lexically_normal();
-    if (std::filesystem::exists(installed, error)) {
-        return installed;
-    }
-    return beside;
-}
-
 } // namespace quorvel::app

@@ -1,4 +1,4 @@
-// The command line of quorvel and the device library it chooses.
+// The command line of quorvel.
 #pragma once
 
 #include <QString>
@@ -7,9 +7,6 @@
 #include <filesystem>
 
 namespace quorvel::app {
-
-inline constexpr const char* DEVICE_LIBRARY_NAME = "libDevBridge.so";
-inline constexpr const char* SIMULATED_LIBRARY_NAME = "libDevBridgeSim.so";
 
 struct StartOptions {
     /// "/Start" or --start: stay hidden in the tray when the keyboard is found.
@@ -36,13 +33,5 @@ StartOptions ParseCommandLine(const QStringList& arguments);
 
 /// The usage text printed for --help and after a command-line error.
 QString UsageText();
-
-/**
- * The device library to bind: `bridge` when given (made absolute, so a bare name is never looked up
- * in the system's library path); otherwise the real or the simulated keyboard's library beside the
- * executable, else in the installed library folder (../lib/quorvel) (an installed program). When neither exists, the
- * path beside the executable is returned and binding it says what is missing.
- */
-std::filesystem::path DeviceLibraryPath(const std::filesystem::path& exeFolder, bool simulate, const QString& bridge);
 
 } // namespace quorvel::app

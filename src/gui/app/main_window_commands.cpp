@@ -1,5 +1,4 @@
 // The main window's menus, texts, links and the handlers of its parts.
-// The core's headers come before Qt's: Qt defines `slots` as a macro, and the core uses the word.
 #include "model/configuration_sets.h"
 
 #include "CAboutDlg.h"

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
+#include "device/device_library_path.h"
 #include "device/device_service_api.h"
 #include "sim_keyboard.h"
 
@@ -67,6 +71,27 @@ TEST(DeviceServiceApi, BindsEveryEntryPointOfTheSimulatedKeyboardOnce) {
     EXPECT_EQ(again.result, 0);
     EXPECT_FALSE(again.explanation.empty());
     EXPECT_EQ(sim.api.requestWriteOne, writeOne) << "a refused second binding must leave the first intact";
+}
+
+TEST(DeviceLibraryPath, LibraryBesideTheProgramThenInstalledThenNamedPath) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-libpath-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path base = pattern;
+    const std::filesystem::path bin = base / "bin";
+    const std::filesystem::path lib = (bin / QUORVEL_LIBDIR_FROM_BINDIR).lexically_normal();
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(lib);
+    // Nothing anywhere: the path beside the program, so that binding names what is missing.
+    EXPECT_EQ(DeviceLibraryPath(bin, false, {}), bin / DEVICE_LIBRARY_NAME);
+    std::ofstream(lib / SIMULATED_LIBRARY_NAME) << "x";
+    EXPECT_EQ(DeviceLibraryPath(bin, true, {}), lib / SIMULATED_LIBRARY_NAME);
+    std::ofstream(bin / SIMULATED_LIBRARY_NAME) << "x";
+    EXPECT_EQ(DeviceLibraryPath(bin, true, {}), bin / SIMULATED_LIBRARY_NAME);
+    // A given path is made absolute, never searched for.
+    const std::filesystem::path given = DeviceLibraryPath(bin, true, "some.so");
+    EXPECT_TRUE(given.is_absolute());
+    EXPECT_EQ(given.filename(), "some.so");
+    std::filesystem::remove_all(base);
 }
 
 } // namespace

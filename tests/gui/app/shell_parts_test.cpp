@@ -4,8 +4,6 @@
 #include "command_line.h"
 #include "named_events.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -57,26 +55,6 @@ TEST(CommandLine, SwitchesInAnyCaseAndInOrder) {
         EXPECT_EQ(options.bridge, c.bridge) << where;
         EXPECT_EQ(!options.error.isEmpty(), c.error) << where;
     }
-}
-
-TEST(CommandLine, LibraryBesideTheProgramThenInstalledThenNamedPath) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const std::filesystem::path base = root.path().toStdString();
-    const std::filesystem::path bin = base / "bin";
-    const std::filesystem::path lib = base / "lib" / "quorvel";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_directories(lib);
-    // Nothing anywhere: the path beside the program, so that binding names what is missing.
-    EXPECT_EQ(DeviceLibraryPath(bin, false, {}), bin / DEVICE_LIBRARY_NAME);
-    std::ofstream(lib / SIMULATED_LIBRARY_NAME) << "x";
-    EXPECT_EQ(DeviceLibraryPath(bin, true, {}), lib / SIMULATED_LIBRARY_NAME);
-    std::ofstream(bin / SIMULATED_LIBRARY_NAME) << "x";
-    EXPECT_EQ(DeviceLibraryPath(bin, true, {}), bin / SIMULATED_LIBRARY_NAME);
-    // A given path is made absolute, never searched for.
-    const std::filesystem::path given = DeviceLibraryPath(bin, true, QStringLiteral("some.so"));
-    EXPECT_TRUE(given.is_absolute());
-    EXPECT_EQ(given.filename(), "some.so");
 }
 
 TEST(TrayTip, CutTo127UnitsWithoutSplittingAPair) {

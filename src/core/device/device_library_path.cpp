@@ -1,15 +1,15 @@
-#include "device_library.h"
+#include "device/device_library_path.h"
 
 #include <system_error>
 
-namespace quorvel::cli {
+namespace quorvel {
 
 std::filesystem::path DeviceLibraryPath(const std::filesystem::path& exeFolder, bool simulate,
-                                        const std::string& bridge) {
+                                        const std::filesystem::path& bridge) {
     std::error_code error;
     if (!bridge.empty()) {
         const std::filesystem::path absolute = std::filesystem::absolute(bridge, error);
-        return error ? std::filesystem::path(bridge) : absolute;
+        return error ? bridge : absolute;
     }
     const char* name = simulate ? SIMULATED_LIBRARY_NAME : DEVICE_LIBRARY_NAME;
     const std::filesystem::path beside = exeFolder / name;
@@ -23,4 +23,4 @@ std::filesystem::path DeviceLibraryPath(const std::filesystem::path& exeFolder, 
     return beside;
 }
 
-} // namespace quorvel::cli
+} // namespace quorvel
