@@ -15,11 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-std::string Text(std::string_view key) {
-    static CoreHarness harness;
-    return harness.texts->Text(key);
-}
-
 class CliFiles : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -146,4 +146,9 @@ unsigned AddressOf(const std::vector<std::uint8_t>& report) {
                : 0;
 }
 
+std::string Text(std::string_view key) {
+    static CoreHarness harness;
+    return harness.texts->Text(key);
+}
+
 } // namespace quorvel::test

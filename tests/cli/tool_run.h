@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,5 +64,8 @@ std::vector<std::uint8_t> CommandsOf(const std::vector<std::vector<std::uint8_t>
 
 /// A report's 16-bit address field.
 unsigned AddressOf(const std::vector<std::uint8_t>& report);
+
+/// The text of a language key as the tool prints it (the English language file).
+std::string Text(std::string_view key);
 
 } // namespace quorvel::test

@@ -12,6 +12,7 @@
 #include "CTrayIcon.h"
 #include "WindowMessage.h"
 #include "main_ids.h"
+#include "named_event_probe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,8 +23,6 @@
 #include <QTest>
 
 #include "wait_for.h"
-
-#include <semaphore.h>
 
 namespace quorvel::app::test {
 namespace {
@@ -42,15 +41,6 @@ protected:
         return false;
     }
 };
-
-bool EventExists(int i) {
-    sem_t* event = sem_open(NamedEvents::Name(i).c_str(), 0);
-    if (event == SEM_FAILED) {
-        return false;
-    }
-    sem_close(event);
-    return true;
-}
 
 using MainWindowTest = ProgramFixture;
 

@@ -1,5 +1,5 @@
 // The built program run as a process: single instance, hand-over, /Kill, named events, failures.
-#include "named_events.h"
+#include "named_event_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,23 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <semaphore.h>
 #include <signal.h>
 
 namespace quorvel::app::test {
 namespace {
 
 constexpr int WAIT_MS = 20000;
-
-bool EventExists(int i) {
-    sem_t* event = sem_open(NamedEvents::Name(i).c_str(), 0);
-    if (event == SEM_FAILED) {
-        return false;
-    }
-    sem_close(event);
-    return true;
-}
 
 class ProcessTest : public ::testing::Test {
 protected:
