@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,3 +82,13 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 } // namespace quorvel::test
+
+namespace quorvel {
+
+/// Failure messages show events as (key code, press or release, pause).
+inline void PrintTo(const MacroEvent& event, std::ostream* out) {
+    *out << "(0x" << std::hex << event.keyCode << std::dec
+         << (event.direction == DIRECTION_PRESS ? ", down, " : ", up, ") << event.delayMs << ")";
+}
+
+} // namespace quorvel
