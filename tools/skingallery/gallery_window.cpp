@@ -1,14 +1,14 @@
 #include "gallery_window.h"
 
-#include "CBitmapSlider.h"
-#include "CPngButton.h"
-#include "CReportCtrl.h"
-#include "CSkinColorBtn.h"
-#include "ColorStatic.h"
-#include "SkinIni.h"
-#include "SkinPlacement.h"
-#include "SkinStyle.h"
-#include "StateSurface.h"
+#include "gui/ui/CBitmapSlider.h"
+#include "gui/ui/CPngButton.h"
+#include "gui/ui/CReportCtrl.h"
+#include "gui/ui/CSkinColorBtn.h"
+#include "gui/ui/ColorStatic.h"
+#include "gui/ui/SkinIni.h"
+#include "gui/ui/SkinPlacement.h"
+#include "gui/ui/SkinStyle.h"
+#include "gui/ui/StateSurface.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // its skin file placed as the control the program puts there, drawing from its picture sets.
 #pragma once
 
-#include "CBaseDialog.h"
 #include "gallery_plan.h"
+#include "gui/ui/CBaseDialog.h"
 #include "platform/profile_strings.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 // be built (a missing or undecodable SCREEN picture) or a picture cannot be written.
 #include "gallery_window.h"
 
-#include "SkinStyle.h"
+#include "gui/ui/SkinStyle.h"
 
 #include <QApplication>
 #include <QDir>

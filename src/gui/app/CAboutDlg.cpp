@@ -1,6 +1,6 @@
-#include "CAboutDlg.h"
+#include "gui/app/CAboutDlg.h"
 
-#include "CHyperLink.h"
+#include "gui/ui/CHyperLink.h"
 #include "text/language_texts.h"
 #include "version.h"
 

@@ -1,16 +1,16 @@
 #include "device/device_library_path.h"
 #include "model/configuration_sets.h"
 
-#include "CKaltruneApp.h"
+#include "gui/app/CKaltruneApp.h"
 
-#include "CKaltruneDlg.h"
-#include "StateSurface.h"
-#include "WindowMessage.h"
-#include "app_context.h"
-#include "app_log.h"
-#include "command_line.h"
-#include "main_ids.h"
-#include "single_instance.h"
+#include "gui/app/CKaltruneDlg.h"
+#include "gui/app/app_context.h"
+#include "gui/app/app_log.h"
+#include "gui/app/command_line.h"
+#include "gui/app/main_ids.h"
+#include "gui/app/single_instance.h"
+#include "gui/ui/StateSurface.h"
+#include "gui/ui/WindowMessage.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,24 +1,27 @@
+#include "gui/app/CKaltruneDlg.h"
+
 #include "model/configuration_sets.h"
 
-#include "CKaltruneDlg.h"
-
-#include "CAboutDlg.h"
-#include "CBitmapSlider.h"
-#include "CPngButton.h"
-#include "CTrayIcon.h"
-#include "SkinIni.h"
-#include "StateSurface.h"
-#include "WindowMessage.h"
-#include "app_context.h"
-#include "app_log.h"
-#include "main_ids.h"
+#include "gui/app/CAboutDlg.h"
+#include "gui/app/CTrayIcon.h"
+#include "gui/app/app_context.h"
+#include "gui/app/app_log.h"
+#include "gui/app/main_ids.h"
+#include "gui/app/single_instance.h"
+#include "gui/keyview/key_view_ids.h"
+#include "gui/lighting/lighting_ids.h"
+#include "gui/profiles/profile_ids.h"
+#include "gui/ui/CBitmapSlider.h"
+#include "gui/ui/CPngButton.h"
+#include "gui/ui/SkinIni.h"
+#include "gui/ui/StateSurface.h"
+#include "gui/ui/WindowMessage.h"
 #include "model/profile_image.h"
 #include "model/upload.h"
 #include "profiles/active_slot.h"
 #include "profiles/keyboard_export.h"
 #include "profiles/profile_folder.h"
 #include "profiles/profile_store.h"
-#include "single_instance.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,26 +39,36 @@ constexpr const char* DEFAULT_LINK = "https://www.example.com/quorvel";
 constexpr int LINK_TARGET_MAX = 260;
 constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uintptr_t SC_MINIMIZE = 0xF020;
-constexpr int PREVIEW_FIRST_MS = 100;
-constexpr int PREVIEW_NEXT_MS = 50;
 
 } // namespace
 
 CKaltruneDlg::CKaltruneDlg(AppContext& context_)
     : CBaseDialog(IDD_MAIN, nullptr, context_.paths.mainSkinFile, context_.paths.skinFolder)
-    , context(context_) {
+    , context(context_)
+    , keyView(*this, pictures, context_.core, context_.texts, context_.settings)
+    , profileControls(*this, context_.core, context_.texts, context_.settings)
+    , lightingPanel(*this, context_.core) {
     setWindowIcon(IconResource(ICON_APP));
     deviceChangedTimer.setObjectName(QStringLiteral("TIMER_DEVICE_CHANGED"));
     deviceChangedTimer.setSingleShot(true);
     connect(&deviceChangedTimer, &QTimer::timeout, this, &CKaltruneDlg::OnDeviceChangedTimer);
-    previewTimer.setObjectName(QStringLiteral("TIMER_PREVIEW"));
-    previewTimer.setSingleShot(true);
-    connect(&previewTimer, &QTimer::timeout, this, &CKaltruneDlg::OnPreviewTimer);
-    for (const auto& [command, key] : {std::pair{ID_MENU_RESTORE, "MENU_1"}, std::pair{ID_MENU_BACKUP, "MENU_2"}}) {
+    for (const auto& [command, key] :
+         {std::pair{profiles::ID_MENU_RESTORE, "MENU_1"}, std::pair{profiles::ID_MENU_BACKUP, "MENU_2"}}) {
         QAction* action = backupMenu.addAction(QString::fromLatin1(key));
         action->setData(command);
         connect(action, &QAction::triggered, this, [this, command = command] { OnCommand(command); });
     }
+    ConnectParts();
+}
+
+void CKaltruneDlg::ConnectParts() {
+    // A change made by a part leaves Apply something to do.
+    connect(&keyView, &keyview::KeyboardView::configurationChanged, this, [this] { EnableApply(true); });
+    connect(&profileControls, &profiles::ProfileControls::configurationChanged, this, [this] { EnableApply(true); });
+    connect(&profileControls, &profiles::ProfileControls::activeSlotChanged, &keyView,
+            &keyview::KeyboardView::RefreshKeyView);
+    connect(&lightingPanel, &lighting::LightingPanel::lightSwitchChanged, &keyView,
+            &keyview::KeyboardView::SetLightSwitch);
 }
 
 CKaltruneDlg::~CKaltruneDlg() {
@@ -120,7 +133,7 @@ int CKaltruneDlg::OnInitDialog() {
     InstallBlankImage(context.core);
     // 12. The main window's pictures.
     QString error;
-    if (MainControls::LoadPictures(context.paths.skinFolder, this, pictures, error) <= 0) {
+    if (ui::LoadMainPictures(context.paths.skinFolder, this, pictures, error) <= 0) {
         context.fatalError = error;
         return 0;
     }
@@ -129,6 +142,7 @@ int CKaltruneDlg::OnInitDialog() {
                      .left(LINK_TARGET_MAX);
     // 14. Every control from the skin; 11. Apply starts disabled.
     controls.Place(*this, pictures, linkTarget);
+    keyView.ShowBank(context.device->Link()->Bank());
     EnableApply(false);
     // 15. The per-user folder, with the user lighting files on its first creation.
     ProfileFolder(context.paths);
@@ -141,15 +155,12 @@ int CKaltruneDlg::OnInitDialog() {
     // 19. The named events other processes open.
     keyboardEvents.Create();
     // 20. The Switch flag and its caption.
-    colourMode = 0;
-    if (ui::CPngButton* button = controls.Button(IDC_SWITCH)) {
-        button->setText(Text("MAIN_SWITCH_FUNCTION_TEXT"));
-    }
+    keyView.SetColourMode(false);
     qApp->installEventFilter(this);
-    // 21. The INIT stage runs from the queue; 22. the texts; 23. the preview clock.
+    // 21. The INIT stage runs from the queue; 22. the texts. 23. The preview clock is the lighting
+    // panel's: it runs only while the window is shown with the light switch on.
     ui::PostWindowMessage(this, WM_MAIN_INIT, TAG_INIT, 0);
     ui::SendWindowMessage(this, WM_MAIN_LANGUAGE, TAG_LANG, context.texts.GetLanguageIndex());
-    previewTimer.start(PREVIEW_FIRST_MS);
     return 1;
 }
 
@@ -159,7 +170,7 @@ void CKaltruneDlg::OnInitStage() {
     tray->SetMenuLocalizer([this](QMenu& menu) { LocalizeTrayMenu(menu); });
     tray->AddToTray([this](int command) { OnCommand(command); }, Text("KEYBOARD_TRAY_DESC"), ICON_APP, TRAY_ICON_ID);
     trayIconShown = ICON_APP;
-    BuildProfileMenu(true);
+    profileControls.BuildProfileMenu(true);
     context.device->SetWindowReady(true);
     hide();
     qCDebug(lcQuorvelApp) << "window ready";
@@ -191,7 +202,7 @@ bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam,
         return true;
     case WM_MAIN_LED:
         if (wParam == TAG_LED) {
-            RefreshGKeyMarks();
+            keyView.RefreshGKeyMarks();
         }
         return true;
     case WM_MAIN_LANGUAGE:
@@ -203,7 +214,7 @@ bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam,
         OnDeviceGone();
         return true;
     case ui::WM_SLIDER_MOVED:
-        OnSliderMoved(static_cast<int>(wParam), static_cast<int>(lParam));
+        lightingPanel.OnSliderMoved(static_cast<int>(wParam), static_cast<int>(lParam));
         return true;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
@@ -222,7 +233,7 @@ bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam,
         SetTrayIconResource(static_cast<int>(wParam), static_cast<int>(lParam));
         return true;
     case WM_APP_BANK_SWITCHED:
-        OnBankSwitched(static_cast<int>(wParam));
+        keyView.ShowBank(static_cast<int>(wParam));
         return true;
     case WM_APP_LIGHTING_REREAD:
         deviceChangedTimer.start(0);
@@ -233,15 +244,6 @@ bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam,
 }
 
 void CKaltruneDlg::OnCommand(int id) {
-    if (id >= ID_PROFILE_DEFAULT && id <= ID_PROFILE_LAST) {
-        SwitchProfile(id - ID_PROFILE_FIRST_SLOT);
-        return;
-    }
-    if (std::find(IDC_G_KEYS.begin(), IDC_G_KEYS.end(), id) != IDC_G_KEYS.end() || (id >= 1010 && id <= 1120) ||
-        id == IDC_FN) {
-        DispatchKeyClick(id);
-        return;
-    }
     switch (id) {
     case ui::IDOK:
         OnOK();
@@ -270,16 +272,8 @@ void CKaltruneDlg::OnCommand(int id) {
     case ID_TRAY_EXIT:
         ExitProgram();
         return;
-    case IDC_AB:
-        return; // display only
     case IDC_MENU:
         OnMenuButton();
-        return;
-    case IDC_SWITCH:
-        OnSwitchButton();
-        return;
-    case IDC_PROFILE_MENU:
-        profileMenu.popup(QCursor::pos());
         return;
     case ID_TRAY_OPEN:
         OpenMainWindow();
@@ -287,31 +281,16 @@ void CKaltruneDlg::OnCommand(int id) {
     case ID_TRAY_ABOUT:
         ShowAboutBox();
         return;
-    case ID_MENU_RESTORE:
-        OnRestore();
-        return;
-    case ID_MENU_BACKUP:
-        OnBackup();
-        return;
-    case IDC_PROFILE_NAME:
-        OnProfileManager();
-        return;
-    case IDC_PROFILE1:
-    case IDC_PROFILE2:
-    case IDC_PROFILE3:
-        OnProfileButton(id - IDC_PROFILE1);
-        return;
-    case IDC_DEFAULT:
-        OnDefaultButton();
-        return;
     case IDC_MACRO_EDITOR:
-        OnMacroEditor();
+        // The key-setting dialog on its macro page, as for G9.
+        keyView.DispatchKeyClick(keyview::IDC_G_KEYS.back());
         return;
     default:
         break;
     }
-    if (id >= IDC_LIGHTING_FIRST && id <= IDC_LIGHTING_LAST) {
-        OnLightingCommand(id);
+    // Every other command belongs to one of the parts.
+    if (!keyView.OnCommand(id) && !profileControls.OnCommand(id)) {
+        lightingPanel.OnCommand(id);
     }
 }
 
@@ -332,7 +311,7 @@ bool CKaltruneDlg::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
     if (arrow && QApplication::focusWidget() != nullptr &&
-        QApplication::focusWidget() == GetDlgItem(IDC_EFFECT_COMBO)) {
+        QApplication::focusWidget() == GetDlgItem(lighting::IDC_EFFECT_COMBO)) {
         return true;
     }
     if (key == Qt::Key_F1 && event->type() == QEvent::KeyPress) {
@@ -349,6 +328,16 @@ void CKaltruneDlg::OnOK() {
 
 void CKaltruneDlg::OnCancel() {
     hide();
+}
+
+void CKaltruneDlg::showEvent(QShowEvent* event) {
+    CBaseDialog::showEvent(event);
+    lightingPanel.SetWindowShown(true);
+}
+
+void CKaltruneDlg::hideEvent(QHideEvent* event) {
+    CBaseDialog::hideEvent(event);
+    lightingPanel.SetWindowShown(false);
 }
 
 void CKaltruneDlg::OpenMainWindow() {
@@ -456,23 +445,18 @@ void CKaltruneDlg::SetTrayIconResource(int alternate, int normalIcon) {
 void CKaltruneDlg::OnKeyboardArrived() {
     LoadKeyboardConfiguration(false);
     const int slot = GetActiveSlot(context.core);
-    if (slot >= 0 && slot <= 2) {
-        for (int k = 0; k < 3; ++k) {
-            if (ui::CPngButton* button = controls.Button(IDC_PROFILE1 + k)) {
-                button->SetSelected(k == slot);
-            }
-        }
-    }
-    LoadLightingFromDevice(context.core.device, lighting);
-    ++lightingReloads;
-    RefreshLightingPanel();
+    // An unreadable slot leaves the buttons and the panel's profile as they were.
+    profileControls.ShowActiveSlot(slot);
+    lightingPanel.SetCurrentProfile(slot);
+    lightingPanel.LoadLightingFromDevice();
+    lightingPanel.RefreshLightingPanel();
 }
 
 int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
     quorvel::LoadKeyboardConfiguration(context.core);
     {
         std::lock_guard lock(context.core.workingLock);
-        RefreshKeyView();
+        keyView.RefreshKeyView();
     }
     if (!keepApply) {
         EnableApply(false);
@@ -488,51 +472,18 @@ void CKaltruneDlg::OnDeviceGone() {
     for (const CloseIfOpen& closeIfOpen : childDialogs) {
         closeIfOpen();
     }
-    if (QWidget* combo = GetDlgItem(IDC_EFFECT_COMBO)) {
+    if (QWidget* combo = GetDlgItem(lighting::IDC_EFFECT_COMBO)) {
         combo->setFocus();
     }
-    if (QWidget* report = GetDlgItem(IDC_REPORT1)) {
+    if (QWidget* report = GetDlgItem(lighting::IDC_REPORT1)) {
         report->setFocus();
-    }
-}
-
-void CKaltruneDlg::OnBankSwitched(int bank) {
-    ui::SendWindowMessage(this, WM_MAIN_LED, TAG_LED, 0);
-    controls.ShowBank(bank);
-}
-
-void CKaltruneDlg::RefreshGKeyMarks() {
-    std::lock_guard lock(context.core.workingLock);
-    const int slot = GetActiveSlot(context.core);
-    const int bank = context.core.device != nullptr ? context.device->Link()->Bank() : 0;
-    const ProfileImage* image = context.core.working.image.get();
-    for (unsigned n = 0; n < controls.GKeys().size(); ++n) {
-        ui::CPngButton* button = controls.GKeys()[n];
-        if (button == nullptr) {
-            continue;
-        }
-        // With the active profile unknown no record can be read: no G key shows an assignment.
-        bool assigned = false;
-        if (image != nullptr && slot >= 0 && slot <= 2) {
-            const unsigned record =
-                RecordAddress(static_cast<unsigned>(slot), GKeyRecordIndex(n, static_cast<unsigned>(bank)));
-            assigned = image->Record(record).kind != KIND_DEFAULT;
-        }
-        button->SetSelected(assigned);
     }
 }
 
 void CKaltruneDlg::OnDeviceChangedTimer() {
     deviceChangedTimer.stop();
-    LoadLightingFromDevice(context.core.device, lighting);
-    ++lightingReloads;
-    RefreshKeyView();
-}
-
-void CKaltruneDlg::OnPreviewTimer() {
-    previewTimer.stop();
-    // The effect preview runs while the lighting panel is switched on (the panel drives it).
-    previewTimer.start(PREVIEW_NEXT_MS);
+    lightingPanel.LoadLightingFromDevice();
+    keyView.RefreshKeyView();
 }
 
 } // namespace quorvel::app

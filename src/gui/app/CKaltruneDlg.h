@@ -1,15 +1,19 @@
 // CKaltruneDlg: the main window (dialog 102) and the hub of the program. It places the window's
 // controls, answers the private messages of the device worker and of a second start, runs Apply and
-// the exit path, and owns the tray icon, the busy picture, the About box and the named events. The
-// keyboard view, lighting panel and profile controls act on the controls it placed.
+// the exit path, and owns the tray icon, the busy picture, the About box and the named events. Its
+// parts — the keyboard view, the profile controls and the lighting panel — act on the controls it
+// placed: the window routes commands to them and connects their signals.
 #pragma once
 
-#include "CAboutDlg.h"
-#include "CBaseDialog.h"
-#include "busy_indicator.h"
-#include "lighting/lighting_device.h"
-#include "main_controls.h"
-#include "named_events.h"
+#include "gui/app/CAboutDlg.h"
+#include "gui/app/busy_indicator.h"
+#include "gui/app/main_controls.h"
+#include "gui/app/named_events.h"
+#include "gui/keyview/keyboard_view.h"
+#include "gui/lighting/lighting_panel.h"
+#include "gui/profiles/profile_controls.h"
+#include "gui/ui/CBaseDialog.h"
+#include "gui/ui/main_pictures.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -45,6 +49,7 @@ public:
     void OnOK() override;
     /// Only hides: the program keeps running in the tray.
     void OnCancel() override;
+    /// The window's own commands; every other id goes to the part it belongs to.
     void OnCommand(int id) override;
     bool OnWindowMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
                          std::intptr_t& result) override;
@@ -60,8 +65,6 @@ public:
     void EnableApply(bool enable);
     /// The tray icon: `alternate` 1 shows ICON_ALTERNATE; else `normalIcon`, or the last normal one for 0.
     void SetTrayIconResource(int alternate, int normalIcon);
-    /// Builds (create) or rebuilds the profile menu and the profile-name button.
-    int BuildProfileMenu(bool create);
     /// Replaces the WorkingSet with the keyboard's configuration; disables Apply unless `keepApply`.
     int LoadKeyboardConfiguration(bool keepApply);
     void ShowAboutBox();
@@ -70,51 +73,34 @@ public:
     /// Registers a child dialog's CloseIfOpen (profile manager, key-setting dialog).
     void AddChildDialog(CloseIfOpen closeIfOpen);
 
-    // Handlers of the parts that act on this window's controls; they are reached from the command
-    // table and are filled in by the keyboard view, the lighting panel and the profile controls.
-    int SwitchProfile(int slot);
-    void OnProfileButton(int slot);
-    void OnDefaultButton();
-    void OnProfileManager();
-    void OnMacroEditor();
-    void DispatchKeyClick(int id);
-    void OnLightingCommand(int id);
-    void OnSliderMoved(int id, int position);
-    void OnRestore();
-    void OnBackup();
-    void RefreshLightingPanel();
-    void RefreshKeyView();
-
     // State the rest of the program and the tests look at.
     int ApplyEnabled() const { return applyEnabled; }
-    int ColourMode() const { return colourMode; }
     int TrayIconShown() const { return trayIconShown; }
     const MainControls& Controls() const { return controls; }
     CTrayIcon* Tray() const { return tray.get(); }
     BusyIndicator* Busy() const { return busy; }
     CAboutDlg* AboutBox() const { return about.data(); }
-    QMenu* ProfileMenu() { return &profileMenu; }
     QMenu* BackupMenu() { return &backupMenu; }
     const NamedEvents& KeyboardEvents() const { return keyboardEvents; }
-    const LightingRecords& Lighting() const { return lighting; }
-    int LightingReloads() const { return lightingReloads; }
+    keyview::KeyboardView& KeyView() { return keyView; }
+    profiles::ProfileControls& Profiles() { return profileControls; }
+    lighting::LightingPanel& Lighting() { return lightingPanel; }
     const QString& LinkTarget() const { return linkTarget; }
     AppContext& Context() const { return context; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void ConnectParts();
     void OnInitStage();
     void OnKeyboardArrived();
     void OnDeviceGone();
-    void OnBankSwitched(int bank);
-    void RefreshGKeyMarks();
     void OnLanguage(int index);
     void OnDeviceChangedTimer();
-    void OnPreviewTimer();
     void OnMenuButton();
-    void OnSwitchButton();
     void OpenWebButton(int id);
     void OpenLinkTarget();
     void LocalizeTrayMenu(QMenu& menu);
@@ -123,25 +109,22 @@ private:
     QIcon IconResource(int id) const;
 
     AppContext& context;
-    MainPictures pictures;
+    ui::MainPictures pictures;
     MainControls controls;
+    keyview::KeyboardView keyView;
+    profiles::ProfileControls profileControls;
+    lighting::LightingPanel lightingPanel;
     std::unique_ptr<CTrayIcon> tray;
     BusyIndicator* busy = nullptr;
     QPointer<CAboutDlg> about;
     NamedEvents keyboardEvents;
-    QMenu profileMenu;
     QMenu backupMenu;
     QTimer deviceChangedTimer; // TIMER_DEVICE_CHANGED
-    QTimer previewTimer;       // TIMER_PREVIEW
     std::vector<CloseIfOpen> childDialogs;
-    LightingRecords lighting;
-    int lightingReloads = 0;
     QString linkTarget;
     int applyEnabled = 0;
-    int colourMode = 0; // the Switch flag
     int trayIconShown = 0;
     int lastNormalIcon = 128;
-    bool lightSwitch = false;
     bool openedOnce = false;
 };
 

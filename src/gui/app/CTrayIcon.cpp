@@ -1,6 +1,6 @@
-#include "CTrayIcon.h"
+#include "gui/app/CTrayIcon.h"
 
-#include "main_ids.h"
+#include "gui/app/main_ids.h"
 
 #include <QAction>
 #include <QFile>

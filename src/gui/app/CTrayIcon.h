@@ -1,7 +1,7 @@
 // CTrayIcon: the program's icon in the notification area, with its menu (Open, About, Exit).
 #pragma once
 
-#include "tray_shell.h"
+#include "gui/app/tray_shell.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "app_context.h"
+#include "gui/app/app_context.h"
 
 #include <QDesktopServices>
 

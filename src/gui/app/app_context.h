@@ -9,9 +9,9 @@
 #include "platform/settings_store.h"
 #include "text/language_texts.h"
 
-#include "device_session.h"
-#include "qt_prompts.h"
-#include "tray_shell.h"
+#include "gui/app/device_session.h"
+#include "gui/app/qt_prompts.h"
+#include "gui/app/tray_shell.h"
 
 #include <QString>
 #include <QUrl>

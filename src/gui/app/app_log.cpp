@@ -1,3 +1,3 @@
-#include "app_log.h"
+#include "gui/app/app_log.h"
 
 Q_LOGGING_CATEGORY(lcQuorvelApp, "quorvel.app", QtWarningMsg)

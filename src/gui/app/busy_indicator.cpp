@@ -1,7 +1,7 @@
-#include "busy_indicator.h"
+#include "gui/app/busy_indicator.h"
 
-#include "StateSurface.h"
-#include "main_ids.h"
+#include "gui/app/main_ids.h"
+#include "gui/ui/StateSurface.h"
 
 namespace quorvel::app {
 
@@ -29,7 +29,6 @@ BusyIndicator::BusyIndicator(QLabel* picture_, const std::filesystem::path& skin
 }
 
 void BusyIndicator::Show() {
-    ++showCount;
     linger.stop();
     if (!picture) {
         return;

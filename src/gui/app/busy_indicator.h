@@ -33,8 +33,6 @@ public:
 
     bool IsShowing() const { return picture != nullptr && picture->isVisible(); }
     int Frame() const { return frame; }
-    /// How often Show() was called (each Apply shows it once).
-    int ShowCount() const { return showCount; }
 
 private:
     void NextFrame();
@@ -45,7 +43,6 @@ private:
     QTimer turn;   // TIMER_BUSY
     QTimer linger; // the pause before hiding
     int frame = 0;
-    int showCount = 0;
 };
 
 } // namespace quorvel::app

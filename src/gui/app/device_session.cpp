@@ -1,8 +1,8 @@
-#include "device_session.h"
+#include "gui/app/device_session.h"
 
-#include "WindowMessage.h"
-#include "app_log.h"
-#include "main_ids.h"
+#include "gui/app/app_log.h"
+#include "gui/app/main_ids.h"
+#include "gui/ui/WindowMessage.h"
 #include "profiles/active_slot.h"
 
 #include <QCoreApplication>

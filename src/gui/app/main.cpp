@@ -1,5 +1,5 @@
 // quorvel: the keyboard's configuration program, living in the notification area.
-#include "CKaltruneApp.h"
+#include "gui/app/CKaltruneApp.h"
 
 int main(int argc, char** argv) {
     quorvel::app::CKaltruneApp app;

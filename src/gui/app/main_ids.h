@@ -55,7 +55,6 @@ inline constexpr std::uint32_t MAIN_WINDOW_MARK = Tag('M', 'A', 'I', 'N');
 // Timers.
 inline constexpr int TIMER_BUSY = 1050;
 inline constexpr int TIMER_DEVICE_CHANGED = 1051;
-inline constexpr int TIMER_PREVIEW = 1052;
 
 // Icons of the program and the tray.
 inline constexpr int ICON_APP = 128;
@@ -63,60 +62,23 @@ inline constexpr int ICON_CONNECTED = 141;
 inline constexpr int ICON_ALTERNATE = 142;
 inline constexpr int TRAY_ICON_ID = 140;
 
-// Tray menu (menu 140) and the backup menu (menu 144).
+// Tray menu (menu 140); the window's menu (menu 144) also holds restore and backup (profile commands).
 inline constexpr int ID_TRAY_OPEN = 32771;
 inline constexpr int ID_TRAY_ABOUT = 32773;
 inline constexpr int ID_TRAY_EXIT = 32774;
-inline constexpr int ID_MENU_RESTORE = 32776;
-inline constexpr int ID_MENU_BACKUP = 32777;
 inline constexpr int IDM_ABOUTBOX = 0x0010;
 
-// Profile menu: the default entry, then slots 0..2.
-inline constexpr int ID_PROFILE_DEFAULT = 9000;
-inline constexpr int ID_PROFILE_FIRST_SLOT = 9001;
-inline constexpr int ID_PROFILE_LAST = 9200;
-
 // Window controls.
-inline constexpr int IDC_PROFILE_NAME = 1005;
 inline constexpr int IDC_APPLY = 1006;
 inline constexpr int IDC_MACRO_EDITOR = 1007;
-inline constexpr int IDC_PROFILE_MENU = 1009;
 inline constexpr int IDC_LINK = 1121;
 inline constexpr int IDC_HELP = 1122;
 inline constexpr int IDC_MINIMIZE = 1123;
 inline constexpr int IDC_CLOSE = 1124;
 inline constexpr int IDC_MENU = 1139;
-inline constexpr int IDC_SWITCH = 1144;
-inline constexpr int IDC_PROFILE1 = 1135;
-inline constexpr int IDC_PROFILE2 = 1136;
-inline constexpr int IDC_PROFILE3 = 1137;
-inline constexpr int IDC_DEFAULT = 1138;
 inline constexpr int IDC_BUSY = 1177;
 inline constexpr int IDC_WEB_SITE = 1219;
 inline constexpr int IDC_WEB_FIRST_NETWORK = 1220;
 inline constexpr int IDC_WEB_SECOND_NETWORK = 1221;
-
-// Keyboard view.
-inline constexpr std::array<int, 9> IDC_G_KEYS = {1000, 1001, 1002, 1003, 1004, 1140, 1141, 1142, 1143};
-inline constexpr int IDC_D1 = 1016; // D1..D6: 1016..1021
-inline constexpr int IDC_FN = 1174;
-inline constexpr int IDC_LOCK_CAPS = 1125;
-inline constexpr int IDC_LOCK_NUM = 1126;
-inline constexpr int IDC_LOCK_SCROLL = 1127;
-inline constexpr int IDC_AB = 1128;
-inline constexpr int IDC_FLIP0 = 1129;
-inline constexpr int IDC_FLIP1 = 1130;
-inline constexpr int IDC_FLIP2 = 1131;
-inline constexpr int IDC_LEFT_ARROW = 1132;
-inline constexpr int IDC_RIGHT_ARROW = 1133;
-
-// Lighting panel.
-inline constexpr int IDC_EFFECT_COMBO = 1146;
-inline constexpr int IDC_REPORT1 = 1147;
-inline constexpr int IDC_REPORT2 = 1168;
-inline constexpr int IDC_REPORT3 = 1169;
-inline constexpr int IDC_REPORT4 = 1170;
-inline constexpr int IDC_LIGHTING_FIRST = 1146;
-inline constexpr int IDC_LIGHTING_LAST = 1218;
 
 } // namespace quorvel::app

@@ -1,4 +1,4 @@
-#include "named_events.h"
+#include "gui/app/named_events.h"
 
 #include <cstdio>
 #include <fcntl.h>

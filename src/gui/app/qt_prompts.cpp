@@ -1,4 +1,4 @@
-#include "qt_prompts.h"
+#include "gui/app/qt_prompts.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

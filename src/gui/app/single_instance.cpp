@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "gui/app/single_instance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tray_shell.h"
+#include "gui/app/tray_shell.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,9 +1,9 @@
-#include "CBaseDialog.h"
+#include "gui/ui/CBaseDialog.h"
 
-#include "SkinIni.h"
-#include "SkinRegion.h"
-#include "StateSurface.h"
-#include "WindowMessage.h"
+#include "gui/ui/SkinIni.h"
+#include "gui/ui/SkinRegion.h"
+#include "gui/ui/StateSurface.h"
+#include "gui/ui/WindowMessage.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "CBitmapSlider.h"
+#include "gui/ui/CBitmapSlider.h"
 
-#include "CBaseDialog.h"
-#include "WindowMessage.h"
+#include "gui/ui/CBaseDialog.h"
+#include "gui/ui/WindowMessage.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

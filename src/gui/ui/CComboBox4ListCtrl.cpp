@@ -1,6 +1,6 @@
-#include "CComboBox4ListCtrl.h"
+#include "gui/ui/CComboBox4ListCtrl.h"
 
-#include "WindowMessage.h"
+#include "gui/ui/WindowMessage.h"
 
 namespace quorvel::ui {
 

@@ -1,6 +1,6 @@
-#include "CHyperLink.h"
+#include "gui/ui/CHyperLink.h"
 
-#include "WebAddress.h"
+#include "gui/ui/WebAddress.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "CPngButton.h"
+#include "gui/ui/CPngButton.h"
 
-#include "SkinStyle.h"
+#include "gui/ui/SkinStyle.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

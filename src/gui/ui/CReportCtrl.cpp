@@ -1,8 +1,8 @@
-#include "CReportCtrl.h"
+#include "gui/ui/CReportCtrl.h"
 
-#include "CComboBox4ListCtrl.h"
-#include "SkinStyle.h"
-#include "WindowMessage.h"
+#include "gui/ui/CComboBox4ListCtrl.h"
+#include "gui/ui/SkinStyle.h"
+#include "gui/ui/WindowMessage.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "CSkinColorBtn.h"
+#include "gui/ui/CSkinColorBtn.h"
 
-#include "SkinStyle.h"
+#include "gui/ui/SkinStyle.h"
 
 #include <QColorDialog>
 #include <QEnterEvent>

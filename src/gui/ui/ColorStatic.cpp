@@ -1,4 +1,4 @@
-#include "ColorStatic.h"
+#include "gui/ui/ColorStatic.h"
 
 #include <QPalette>
 

@@ -1,4 +1,4 @@
-#include "SkinIni.h"
+#include "gui/ui/SkinIni.h"
 
 #include "platform/profile_strings.h"
 

@@ -1,6 +1,6 @@
-#include "SkinPlacement.h"
+#include "gui/ui/SkinPlacement.h"
 
-#include "CPngButton.h"
+#include "gui/ui/CPngButton.h"
 
 #include <QWidget>
 

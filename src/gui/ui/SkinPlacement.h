@@ -1,7 +1,7 @@
 // Placement operations: controls take their places from the BUTTONINFO rectangles of a skin file.
 #pragma once
 
-#include "SkinRect.h"
+#include "gui/ui/SkinRect.h"
 
 #include <QPixmap>
 

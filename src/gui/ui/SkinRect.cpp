@@ -1,6 +1,6 @@
-#include "SkinRect.h"
+#include "gui/ui/SkinRect.h"
 
-#include "SkinIni.h"
+#include "gui/ui/SkinIni.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "SkinRegion.h"
+#include "gui/ui/SkinRegion.h"
 
 #include <QRect>
 

@@ -1,4 +1,4 @@
-#include "SkinStyle.h"
+#include "gui/ui/SkinStyle.h"
 
 #include <QFontDatabase>
 

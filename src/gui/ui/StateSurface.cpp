@@ -1,4 +1,4 @@
-#include "StateSurface.h"
+#include "gui/ui/StateSurface.h"
 
 #include <QFile>
 #include <QImageReader>

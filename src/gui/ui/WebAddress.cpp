@@ -1,4 +1,4 @@
-#include "WebAddress.h"
+#include "gui/ui/WebAddress.h"
 
 #include <QDesktopServices>
 

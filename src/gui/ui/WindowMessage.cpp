@@ -1,4 +1,4 @@
-#include "WindowMessage.h"
+#include "gui/ui/WindowMessage.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -135,4 +135,11 @@ std::vector<std::uint8_t> ProgramFixture::KeyMatrixOf(int slot) const {
     return matrix;
 }
 
+LightingBlock ProgramFixture::LightingRecordOf(int profile) const {
+    LightingBlock record{};
+    SimControl::Get().readArea(SIM_AREA_LIGHTING, static_cast<std::uint32_t>(record.size() * profile), record.data(),
+                               static_cast<std::uint32_t>(record.size()));
+    return record;
+}
+
 } // namespace quorvel::app::test

@@ -3,12 +3,13 @@
 // program context (its own folders, recorded message boxes and browser) per test.
 #pragma once
 
+#include "lighting/lighting_block.h"
 #include "model/configuration_sets.h"
 
-#include "CKaltruneDlg.h"
-#include "app_context.h"
 #include "devbridge_sim.h"
-#include "tray_shell.h"
+#include "gui/app/CKaltruneDlg.h"
+#include "gui/app/app_context.h"
+#include "gui/app/tray_shell.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -85,6 +86,8 @@ protected:
     QString Lang(const char* key) const;
     /// Key matrix of a slot as the simulated keyboard holds it.
     std::vector<std::uint8_t> KeyMatrixOf(int slot) const;
+    /// Lighting record of a profile as the simulated keyboard holds it.
+    LightingBlock LightingRecordOf(int profile) const;
 
     QTemporaryDir scratch;
     std::unique_ptr<AppContext> context;

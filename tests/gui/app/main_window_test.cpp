@@ -7,11 +7,14 @@
 #include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
 
-#include "CHyperLink.h"
-#include "CPngButton.h"
-#include "CTrayIcon.h"
-#include "WindowMessage.h"
-#include "main_ids.h"
+#include "gui/app/CTrayIcon.h"
+#include "gui/app/main_ids.h"
+#include "gui/keyview/key_view_ids.h"
+#include "gui/lighting/lighting_ids.h"
+#include "gui/profiles/profile_ids.h"
+#include "gui/ui/CHyperLink.h"
+#include "gui/ui/CPngButton.h"
+#include "gui/ui/WindowMessage.h"
 #include "named_event_probe.h"
 
 #include <QApplication>
@@ -63,8 +66,10 @@ TEST_F(MainWindowTest, WithKeyboardTheWindowOpensOnceAfterTheInitStage) {
     EXPECT_TRUE(std::filesystem::exists(ProfileCachePath(context->paths)));
     EXPECT_EQ(main.ApplyEnabled(), 0);
     EXPECT_FALSE(main.GetDlgItem(IDC_APPLY)->isEnabled());
-    EXPECT_EQ(main.LightingReloads(), 1);
-    EXPECT_TRUE(main.Controls().Button(IDC_PROFILE1)->IsSelected());
+    for (int profile = 0; profile < 3; ++profile) {
+        EXPECT_EQ(main.Lighting().Records().blocks[profile], LightingRecordOf(profile)) << profile;
+    }
+    EXPECT_TRUE(main.Controls().Button(profiles::IDC_PROFILE1)->IsSelected());
     // Named events exist while it runs.
     EXPECT_EQ(main.KeyboardEvents().OpenCount(), NamedEvents::COUNT);
     EXPECT_TRUE(EventExists(1));
@@ -129,7 +134,7 @@ TEST_F(MainWindowTest, EnterAndEscapeNeitherCloseNorApply) {
     ASSERT_SOON(main.isVisible());
     main.EnableApply(true);
     QSignalSpy finished(&main, &QDialog::finished);
-    QWidget* child = main.GetDlgItem(IDC_PROFILE1);
+    QWidget* child = main.GetDlgItem(profiles::IDC_PROFILE1);
     for (QWidget* target : {static_cast<QWidget*>(&main), child}) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(target, key);
@@ -138,10 +143,10 @@ TEST_F(MainWindowTest, EnterAndEscapeNeitherCloseNorApply) {
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(main.ApplyEnabled(), 1);
-    EXPECT_EQ(main.Busy()->ShowCount(), 0);
+    EXPECT_FALSE(main.Controls().BusyPicture()->isVisibleTo(&main));
 
     // Arrows do not move the effect list while it has the focus.
-    auto* effects = main.Item<QComboBox>(IDC_EFFECT_COMBO);
+    auto* effects = main.Item<QComboBox>(lighting::IDC_EFFECT_COMBO);
     ASSERT_NE(effects, nullptr);
     effects->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     effects->setCurrentIndex(1);
@@ -160,7 +165,7 @@ TEST_F(MainWindowTest, LanguageMessageRetextsTheWindowAndTheAboutBoxInPlace) {
     SettleDevice(1);
     main.ShowAboutBox();
     CAboutDlg* about = main.AboutBox();
-    ui::CPngButton* profile = main.Controls().Button(IDC_PROFILE1);
+    ui::CPngButton* profile = main.Controls().Button(profiles::IDC_PROFILE1);
     EXPECT_EQ(profile->text(), Lang("PROFILE_1"));
     // Slot 1 of the language table has no file: every text is that of a missing key.
     const auto other = [this](const char* key) {
@@ -229,18 +234,22 @@ TEST_F(MainWindowTest, MessagesWithAnotherTagAreIgnored) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
     QSignalSpy finished(&main, &QDialog::finished);
-    const int lightingReloads = main.LightingReloads();
+    // The keyboard's lighting changes behind the program's back; only a resynchronisation reads it.
+    auto record = LightingRecordOf(1);
+    const auto before = record;
+    record[LIGHT_MODE_OFFSET] = 7;
+    ASSERT_GT(SimControl::Get().writeArea(SIM_AREA_LIGHTING, 42, record.data(), 42), 0);
     ui::SendWindowMessage(&main, WM_MAIN_OPEN, TAG_KILL, 0);
     ui::SendWindowMessage(&main, WM_MAIN_KILL, TAG_OPEN, 0);
     ui::SendWindowMessage(&main, WM_MAIN_PROFILE, TAG_OPEN, 0);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(finished.count(), 0);
-    EXPECT_EQ(main.LightingReloads(), lightingReloads);
+    EXPECT_EQ(main.Lighting().Records().blocks[1], before);
 
     ui::SendWindowMessage(&main, WM_MAIN_OPEN, TAG_OPEN, 0);
     EXPECT_TRUE(main.isVisible());
     ui::SendWindowMessage(&main, WM_MAIN_PROFILE, TAG_PROF, 0);
-    EXPECT_EQ(main.LightingReloads(), lightingReloads + 1);
+    EXPECT_EQ(main.Lighting().Records().blocks[1], record);
     ui::SendWindowMessage(&main, WM_MAIN_KILL, TAG_KILL, 0);
     EXPECT_EQ(finished.count(), 1);
 }
@@ -249,7 +258,7 @@ TEST_F(MainWindowTest, BankSwitchRelabelsTheGKeysAndWritesTheLeds) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
     SimControl& sim = SimControl::Get();
-    const auto& gKeys = main.Controls().GKeys();
+    const auto gKey = [&main](int n) { return main.KeyView().GKey(n); };
     // An assignment on G1 of the other bank shows once that bank is active.
     const int bank = Session().Link()->Bank();
     {
@@ -259,17 +268,17 @@ TEST_F(MainWindowTest, BankSwitchRelabelsTheGKeysAndWritesTheLeds) {
         action.code = 0x1E;
         context->core.working.image->SetRecord(RecordAddress(0, GKeyRecordIndex(0, 1 - bank)), action);
     }
-    EXPECT_FALSE(gKeys[0]->IsSelected());
+    EXPECT_FALSE(gKey(0)->IsSelected());
     const std::uint32_t ledWrites = sim.ledWriteCount(nullptr);
 
     sim.raiseConsumerEvent(0x02FF);
     const QString other = bank == 0 ? QStringLiteral("B") : QStringLiteral("A");
-    ASSERT_SOON(gKeys[0]->text() == other + QStringLiteral("1"));
-    EXPECT_EQ(gKeys[4]->text(), other + QStringLiteral("5"));
-    EXPECT_EQ(gKeys[5]->text(), QString());
-    EXPECT_EQ(gKeys[8]->text(), QString());
-    EXPECT_TRUE(gKeys[0]->IsSelected());
-    EXPECT_FALSE(gKeys[1]->IsSelected());
+    ASSERT_SOON(gKey(0)->text() == other + QStringLiteral("1"));
+    EXPECT_EQ(gKey(4)->text(), other + QStringLiteral("5"));
+    EXPECT_EQ(gKey(5)->text(), QString());
+    EXPECT_EQ(gKey(8)->text(), QString());
+    EXPECT_TRUE(gKey(0)->IsSelected());
+    EXPECT_FALSE(gKey(1)->IsSelected());
     std::uint8_t status[2] = {};
     EXPECT_EQ(sim.ledWriteCount(status), ledWrites + 1);
     EXPECT_EQ(status[0], 0x05);
@@ -278,8 +287,8 @@ TEST_F(MainWindowTest, BankSwitchRelabelsTheGKeysAndWritesTheLeds) {
     // A second switch comes back to the first bank.
     sim.raiseConsumerEvent(0x02FF);
     const QString first = bank == 0 ? QStringLiteral("A") : QStringLiteral("B");
-    ASSERT_SOON(gKeys[0]->text() == first + QStringLiteral("1"));
-    EXPECT_FALSE(gKeys[0]->IsSelected());
+    ASSERT_SOON(gKey(0)->text() == first + QStringLiteral("1"));
+    EXPECT_FALSE(gKey(0)->IsSelected());
     EXPECT_EQ(sim.ledWriteCount(status), ledWrites + 2);
     EXPECT_EQ(status[1] & 1, bank);
 }
@@ -289,17 +298,14 @@ TEST_F(MainWindowTest, RereadEventReloadsTheLighting) {
     SettleDevice(1);
     SimControl& sim = SimControl::Get();
     // The keyboard changes profile 1's record itself (a key combination on the keyboard).
-    std::array<std::uint8_t, 42> record{};
-    sim.readArea(SIM_AREA_LIGHTING, 42, record.data(), 42);
-    EXPECT_EQ(main.Lighting().blocks[1], record);
+    auto record = LightingRecordOf(1);
+    EXPECT_EQ(main.Lighting().Records().blocks[1], record);
     record[LIGHT_MODE_OFFSET] = 5;
     record[LIGHT_BRIGHTNESS_OFFSET] = 2;
     ASSERT_GT(sim.writeArea(SIM_AREA_LIGHTING, 42, record.data(), 42), 0);
-    const int reloads = main.LightingReloads();
 
     sim.raiseConsumerEvent(0x0401);
-    ASSERT_SOON(main.LightingReloads() == reloads + 1);
-    EXPECT_EQ(main.Lighting().blocks[1], record);
+    ASSERT_SOON(main.Lighting().Records().blocks[1] == record);
 }
 
 TEST_F(MainWindowTest, AlternateIconEventsAndTheIconRule) {
@@ -329,7 +335,6 @@ TEST_F(MainWindowTest, ApplyWithNothingChangedOnlyFlashesTheBusyPicture) {
     const std::uint32_t reports = SimControl::Get().commandReportCount();
     QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton); // disabled: no click
     main.OnApply();
-    EXPECT_EQ(main.Busy()->ShowCount(), 1);
     EXPECT_TRUE(main.Controls().BusyPicture()->isVisibleTo(&main));
     ASSERT_SOON(!main.Controls().BusyPicture()->isVisibleTo(&main));
     EXPECT_EQ(SimControl::Get().commandReportCount(), reports);
@@ -349,7 +354,7 @@ TEST_F(MainWindowTest, ApplyWithAChangeSavesTheCacheAndUploads) {
     }
     main.EnableApply(true);
     QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
-    EXPECT_EQ(main.Busy()->ShowCount(), 1);
+    EXPECT_TRUE(main.Controls().BusyPicture()->isVisibleTo(&main));
     EXPECT_EQ(main.ApplyEnabled(), 0);
     EXPECT_FALSE(main.GetDlgItem(IDC_APPLY)->isEnabled());
     const auto after = KeyMatrixOf(0);
@@ -445,13 +450,13 @@ TEST_F(MainWindowTest, HelpLinkAndWebButtonsOpenTheirPages) {
 TEST_F(MainWindowTest, SwitchButtonFlipsTheFlagAndItsCaption) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
-    ui::CPngButton* button = main.Controls().Button(IDC_SWITCH);
+    ui::CPngButton* button = main.Controls().Button(keyview::IDC_SWITCH);
     EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_FUNCTION_TEXT"));
-    main.OnCommand(IDC_SWITCH);
-    EXPECT_EQ(main.ColourMode(), 1);
+    main.OnCommand(keyview::IDC_SWITCH);
+    EXPECT_TRUE(main.KeyView().ColourMode());
     EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_COLOR_TEXT"));
-    main.OnCommand(IDC_SWITCH);
-    EXPECT_EQ(main.ColourMode(), 0);
+    main.OnCommand(keyview::IDC_SWITCH);
+    EXPECT_FALSE(main.KeyView().ColourMode());
     EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_FUNCTION_TEXT"));
 }
 
@@ -461,22 +466,22 @@ TEST_F(MainWindowTest, ProfileMenuChecksTheActiveSlot) {
     sim.writeArea(SIM_AREA_INFO, 10, &slot, 1);
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
-    main.BuildProfileMenu(false);
-    const auto actions = main.ProfileMenu()->actions();
+    main.Profiles().BuildProfileMenu(false);
+    const auto actions = main.Profiles().Menu()->actions();
     ASSERT_EQ(actions.size(), 5); // default, separator, three slots
-    EXPECT_EQ(actions[0]->data().toInt(), ID_PROFILE_DEFAULT);
+    EXPECT_EQ(actions[0]->data().toInt(), profiles::ID_PROFILE_DEFAULT);
     EXPECT_EQ(actions[0]->text(), Lang("DEFAULT_PROFILE_NAME"));
     EXPECT_TRUE(actions[4]->isChecked());
     EXPECT_FALSE(actions[0]->isChecked());
-    EXPECT_TRUE(main.Controls().Button(IDC_PROFILE3)->IsSelected());
-    EXPECT_EQ(main.Controls().Button(IDC_PROFILE_NAME)->text(), actions[4]->text());
+    EXPECT_TRUE(main.Controls().Button(profiles::IDC_PROFILE3)->IsSelected());
+    EXPECT_EQ(main.Controls().Button(profiles::IDC_PROFILE_NAME)->text(), actions[4]->text());
 
     // With the keyboard unreadable the default entry is checked and named on the button.
     sim.setAttached(0);
     SettleDevice(0);
-    main.BuildProfileMenu(false);
-    EXPECT_TRUE(main.ProfileMenu()->actions()[0]->isChecked());
-    EXPECT_EQ(main.Controls().Button(IDC_PROFILE_NAME)->text(), Lang("DEFAULT_PROFILE_NAME"));
+    main.Profiles().BuildProfileMenu(false);
+    EXPECT_TRUE(main.Profiles().Menu()->actions()[0]->isChecked());
+    EXPECT_EQ(main.Controls().Button(profiles::IDC_PROFILE_NAME)->text(), Lang("DEFAULT_PROFILE_NAME"));
 }
 
 TEST_F(MainWindowTest, ScreenshotOfTheMainWindow) {

@@ -1,7 +1,7 @@
 // Whether a named event of the running program exists, seen from outside as another process would.
 #pragma once
 
-#include "named_events.h"
+#include "gui/app/named_events.h"
 
 #include <fcntl.h>
 #include <semaphore.h>

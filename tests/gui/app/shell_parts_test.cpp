@@ -1,8 +1,8 @@
 // The pieces of the program shell that stand alone: the command line, the library choice, the tray
 // tip and the named events' names.
-#include "CTrayIcon.h"
-#include "command_line.h"
-#include "named_events.h"
+#include "gui/app/CTrayIcon.h"
+#include "gui/app/command_line.h"
+#include "gui/app/named_events.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // One instance per user: the lock, the hand-over of OPEN and KILL, stale locks and foreign peers.
-#include "main_ids.h"
-#include "single_instance.h"
+#include "gui/app/main_ids.h"
+#include "gui/app/single_instance.h"
 
 #include <QLocalSocket>
 #include <QTemporaryDir>

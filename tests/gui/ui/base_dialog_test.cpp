@@ -1,9 +1,9 @@
 // The skinned dialog: background and shape from the SCREEN pictures, refusal of missing or broken
 // pictures, the id map with command routing, private messages and dragging.
-#include "CBaseDialog.h"
-#include "CPngButton.h"
-#include "SkinRegion.h"
-#include "WindowMessage.h"
+#include "gui/ui/CBaseDialog.h"
+#include "gui/ui/CPngButton.h"
+#include "gui/ui/SkinRegion.h"
+#include "gui/ui/WindowMessage.h"
 #include "skin_fixture.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 // The bitmap slider: pixel/position mapping, mouse, keys and wheel, and what it posts.
-#include "CBaseDialog.h"
-#include "CBitmapSlider.h"
-#include "WindowMessage.h"
+#include "gui/ui/CBaseDialog.h"
+#include "gui/ui/CBitmapSlider.h"
+#include "gui/ui/WindowMessage.h"
 #include "skin_fixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The skin gallery run on the generated skin, and on skins whose background picture is missing
 // or broken.
-#include "SkinIni.h"
+#include "gui/ui/SkinIni.h"
 
 #include <QDir>
 #include <QImage>

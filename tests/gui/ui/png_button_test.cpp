@@ -1,9 +1,9 @@
 // The image button: where it takes its looks from, which look it shows, frame-colour mode,
 // captions and the draw callback.
-#include "CPngButton.h"
-#include "SkinPlacement.h"
-#include "SkinStyle.h"
-#include "StateSurface.h"
+#include "gui/ui/CPngButton.h"
+#include "gui/ui/SkinPlacement.h"
+#include "gui/ui/SkinStyle.h"
+#include "gui/ui/StateSurface.h"
 #include "skin_fixture.h"
 
 #include <QApplication>

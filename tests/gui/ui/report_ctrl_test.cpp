@@ -1,6 +1,6 @@
 // The report list: editing cells through the owner's callbacks, row moves and sorting.
-#include "CComboBox4ListCtrl.h"
-#include "CReportCtrl.h"
+#include "gui/ui/CComboBox4ListCtrl.h"
+#include "gui/ui/CReportCtrl.h"
 
 #include <QApplication>
 #include <QHeaderView>

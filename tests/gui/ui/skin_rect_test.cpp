@@ -1,6 +1,6 @@
 // Reading rectangles and values from skin files.
-#include "SkinIni.h"
-#include "SkinRect.h"
+#include "gui/ui/SkinIni.h"
+#include "gui/ui/SkinRect.h"
 #include "skin_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The colour button, the link label and the web-address check, the coloured label.
-#include "CHyperLink.h"
-#include "CSkinColorBtn.h"
-#include "ColorStatic.h"
-#include "SkinStyle.h"
-#include "WebAddress.h"
+#include "gui/ui/CHyperLink.h"
+#include "gui/ui/CSkinColorBtn.h"
+#include "gui/ui/ColorStatic.h"
+#include "gui/ui/SkinStyle.h"
+#include "gui/ui/WebAddress.h"
 
 #include <QApplication>
 #include <QFrame>
