@@ -31,6 +31,7 @@ std::unique_ptr<Command> MakeRestoreCommand();
 std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeDumpCommand();
 std::unique_ptr<Command> MakeLightingCommand();
+std::unique_ptr<Command> MakePreviewCommand();
 
 /// Every command, in the order the help lists them.
 std::vector<std::unique_ptr<Command>> AllCommands();

@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
     commands.push_back(MakeCheckCommand());
     commands.push_back(MakeDumpCommand());
     commands.push_back(MakeLightingCommand());
+    commands.push_back(MakePreviewCommand());
     return commands;
 }
 
