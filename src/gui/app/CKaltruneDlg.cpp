@@ -170,6 +170,7 @@ void CKaltruneDlg::OnInitStage() {
     tray->SetMenuLocalizer([this](QMenu& menu) { LocalizeTrayMenu(menu); });
     tray->AddToTray([this](int command) { OnCommand(command); }, Text("KEYBOARD_TRAY_DESC"), ICON_APP, TRAY_ICON_ID);
     trayIconShown = ICON_APP;
+    trayFallback.AfterAddToTray(tray->IsAdded());
     profileControls.BuildProfileMenu(true);
     context.device->SetWindowReady(true);
     hide();
@@ -355,6 +356,7 @@ void CKaltruneDlg::OpenMainWindow() {
     raise();
     activateWindow();
     qCDebug(lcQuorvelApp) << "window opened";
+    trayFallback.AfterWindowOpened();
 }
 
 void CKaltruneDlg::ExitProgram() {

@@ -9,6 +9,7 @@
 #include "gui/app/busy_indicator.h"
 #include "gui/app/main_controls.h"
 #include "gui/app/named_events.h"
+#include "gui/app/tray_fallback.h"
 #include "gui/keyview/keyboard_view.h"
 #include "gui/lighting/lighting_panel.h"
 #include "gui/profiles/profile_controls.h"
@@ -115,6 +116,7 @@ private:
     profiles::ProfileControls profileControls;
     lighting::LightingPanel lightingPanel;
     std::unique_ptr<CTrayIcon> tray;
+    TrayFallback trayFallback{context};
     BusyIndicator* busy = nullptr;
     QPointer<CAboutDlg> about;
     NamedEvents keyboardEvents;

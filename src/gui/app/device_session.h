@@ -55,6 +55,8 @@ public:
     int LastHandledCount() const { return lastHandledCount.load(); }
     bool NoAutoOpen() const { return noAutoOpen.load(); }
     void SetNoAutoOpen() { noAutoOpen.store(true); }
+    /// The first keyboard found opens the window after all (there is no tray icon to open it from).
+    void AllowAutoOpen() { noAutoOpen.store(false); }
     /// Handlings of a count change running now (tests wait for 0 before a window goes away).
     int HandlingsInProgress() const { return handlings.load(); }
 

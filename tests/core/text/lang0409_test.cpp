@@ -80,6 +80,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
     "MAIN_NO_DEVICE_PROMPT",
+    "MAIN_NO_TRAY_PROMPT",
     "MAIN_PROMPT_DEFAULT",
     "MAIN_PROMPT_DRIVER_TEXT",
     "MAIN_PROMPT_DRIVER_TITLE",
@@ -164,7 +165,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 94u + 11u + 155u + 9u + 19u);
+    EXPECT_EQ(all.size(), 95u + 11u + 155u + 9u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -48,8 +48,8 @@ DeviceSession& Session() {
 bool RecordingTrayShell::Add(const QIcon&, const QString& tip, QMenu*) {
     ++log->adds;
     log->tip = tip;
-    log->shown = true;
-    return true;
+    log->shown = log->available;
+    return log->available;
 }
 
 void RecordingTrayShell::SetTip(const QString& tip) {

@@ -39,10 +39,11 @@ struct SimControl {
 /// The keyboard session of the test process, bound to the simulated keyboard once.
 DeviceSession& Session();
 
-/// A notification area that is always there and remembers every request.
+/// A notification area that remembers every request; there unless a test takes it away.
 class RecordingTrayShell : public TrayShell {
 public:
     struct Log {
+        bool available = true; // false: the desktop has no tray host
         int adds = 0;
         int iconChanges = 0;
         int tipChanges = 0;

@@ -108,11 +108,14 @@ protected:
     std::vector<std::unique_ptr<QProcess>> running;
 };
 
-TEST_F(ProcessTest, SecondStartHandsOverAndOpensTheFirstWindow) {
+TEST_F(ProcessTest, WithoutATrayHostTheWindowOpensAtStartAndASecondStartOpensItAgain) {
+    // The offscreen platform has no tray host: "/Start" would hide the window behind no icon at all,
+    // so the window opens when the keyboard is found (and a message box tells how to get a tray).
     QProcess& first = Start({QStringLiteral("--simulate"), QStringLiteral("/start")});
     QByteArray seen;
-    ASSERT_TRUE(WaitForOutput(first, "keyboards: 1", seen)) << seen.toStdString();
-    EXPECT_FALSE(seen.contains("window opened"));
+    ASSERT_TRUE(WaitForOutput(first, "window opened", seen)) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("no tray host")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("keyboards: 1")) << seen.toStdString();
     // The named events exist while it runs.
     EXPECT_TRUE(EventExists(1));
     EXPECT_TRUE(EventExists(208));
@@ -120,7 +123,13 @@ TEST_F(ProcessTest, SecondStartHandsOverAndOpensTheFirstWindow) {
     QByteArray errors;
     EXPECT_EQ(Run({QStringLiteral("--simulate")}, &errors), 0);
     EXPECT_TRUE(errors.contains("handed over to the running instance")) << errors.toStdString();
-    EXPECT_TRUE(WaitForOutput(first, "window opened", seen)) << seen.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen += first.readAllStandardError();
+            return seen.count("window opened") == 2;
+        },
+        WAIT_MS))
+        << seen.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // "/Kill" returns once the first one's exit handling is done: its events are gone by then.
