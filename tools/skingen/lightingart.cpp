@@ -203,12 +203,17 @@ QString bmp(const QString& name) {
     return name + ".bmp";
 }
 
-// A keycap with the product mark: the program and tray icon.
 QImage trayIcon(int state) {
-    const int size = 128;
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    QImage img(ICON_UNITS, ICON_UNITS, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
+    PaintIcon(p, state);
+    return img;
+}
+
+} // namespace
+
+void PaintIcon(QPainter& p, int state) {
     begin(p);
     const bool muted = state == 128;
     const QRectF cap(8, 8, 112, 112);
@@ -241,10 +246,7 @@ QImage trayIcon(int state) {
         p.drawEllipse(badge);
         PaintGlyph(p, badge.adjusted(10, 10, -10, -10), state == 128 ? "slash" : "lock", QColor(255, 255, 255), 3.2);
     }
-    return img;
 }
-
-} // namespace
 
 std::vector<NamedImage> LightingPictures(const DialogLayout& main, const QImage& background) {
     std::vector<NamedImage> out;

@@ -4,6 +4,7 @@
 #include "skinlayout.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <vector>
@@ -24,5 +25,12 @@ QImage ArrowSheet(const DialogLayout& main, const QImage& background);
 
 /// Program and tray icons: no keyboard, keyboard connected, alternate state.
 std::vector<NamedImage> TrayIcons();
+
+/// The icons are drawn on a square of ICON_UNITS units.
+inline constexpr int ICON_UNITS = 128;
+
+/// Paints the icon of a tray state (128 no keyboard, 141 keyboard connected, 142 alternate state):
+/// a keycap with the product mark, filling ICON_UNITS × ICON_UNITS units of the painter's device.
+void PaintIcon(QPainter& p, int state);
 
 } // namespace skingen

@@ -170,13 +170,17 @@ void PaintLogoMark(QPainter& p, const QRectF& r, bool muted) {
         g.setColorAt(1, QColor(0x8b, 0x5c, 0xff));
     }
     const qreal w = r.width() * 0.16;
-    QPen pen(QBrush(g), w, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
     const QRectF ring = r.adjusted(w, w, -w, -w);
-    p.drawArc(ring, 60 * 16, 300 * 16);
-    p.drawLine(QPointF(ring.center().x() + ring.width() * 0.12, ring.center().y() + ring.height() * 0.12),
-               QPointF(ring.right() + w * 0.3, ring.bottom() + w * 0.3));
+    QPainterPath arc;
+    arc.arcMoveTo(ring, 60);
+    arc.arcTo(ring, 60, 300);
+    QPainterPath tail(QPointF(ring.center().x() + ring.width() * 0.12, ring.center().y() + ring.height() * 0.12));
+    tail.lineTo(QPointF(ring.right() + w * 0.3, ring.bottom() + w * 0.3));
+    // The strokes as one filled outline: an SVG painter cannot stroke with a gradient.
+    QPainterPathStroker stroker;
+    stroker.setWidth(w);
+    stroker.setCapStyle(Qt::RoundCap);
+    p.fillPath(stroker.createStroke(arc).united(stroker.createStroke(tail)), g);
 }
 
 void PaintSpectrumLine(QPainter& p, const QRectF& r, qreal alpha) {

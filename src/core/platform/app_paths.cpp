@@ -43,7 +43,7 @@ AppPaths AppPaths::Build(const fs::path& executable, const Environment& env) {
     paths.exeFileName = exe.filename().string();
     paths.exeFolder = exe.parent_path();
 
-    fs::path installed = (paths.exeFolder / ".." / "share" / "quorvel").lexically_normal();
+    fs::path installed = (paths.exeFolder / QUORVEL_DATADIR_FROM_BINDIR).lexically_normal();
     if (HoldsMainSkin(paths.exeFolder)) {
         paths.programFolder = paths.exeFolder;
     } else if (HoldsMainSkin(installed)) {

@@ -55,9 +55,9 @@ struct AppPaths {
 
     /// Builds the paths for an executable at `executable` (absolute) and the environment `env`.
     ///
-    /// The program folder is the executable's folder when it holds Skins/Main.ini, else
-    /// ../share/quorvel beside it when that holds Skins/Main.ini (an installed program), else the
-    /// executable's folder.
+    /// The program folder is the executable's folder when it holds Skins/Main.ini, else the
+    /// installed data folder relative to it (../share/quorvel) when that holds Skins/Main.ini (an
+    /// installed program), else the executable's folder.
     static AppPaths Build(const std::filesystem::path& executable, const Environment& env);
 };
 
