@@ -189,7 +189,7 @@ void Bridge::Rescan(bool announce) {
 }
 
 void Bridge::WatchRun() {
-    MarkLibraryThread();
+    MarkLibraryThread("devbridge-watch");
     auto nextPoll = std::chrono::steady_clock::now() + POLL_INTERVAL;
     for (;;) {
         bool changed = false;

@@ -1,5 +1,7 @@
 #include "diagnostics.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -26,8 +28,9 @@ void Log(std::int32_t level, std::string_view message) {
     std::fprintf(stderr, "DevBridge: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-void MarkLibraryThread() {
+void MarkLibraryThread(const char* name) {
     libraryThread = true;
+    pthread_setname_np(pthread_self(), name);
 }
 
 bool OnLibraryThread() {

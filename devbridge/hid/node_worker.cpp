@@ -63,7 +63,7 @@ void NodeWorker::FailPending() {
 }
 
 void NodeWorker::Run() {
-    MarkLibraryThread();
+    MarkLibraryThread("devbridge-io");
     buffer.resize(READ_BUFFER_BYTES);
     auto busyUntil = std::chrono::steady_clock::time_point{};
     bool lost = false;

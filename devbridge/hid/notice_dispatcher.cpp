@@ -58,7 +58,7 @@ void NoticeDispatcher::Post(Notice notice) {
 }
 
 void NoticeDispatcher::Run() {
-    MarkLibraryThread();
+    MarkLibraryThread("devbridge-call");
     std::unique_lock guard(lock);
     for (;;) {
         wake.wait(guard, [this] { return stopping || !queue.empty(); });

@@ -17,22 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "standard_keyboard.h"
+
 namespace quorvel::devbridge::test {
-
-struct FakeCollection {
-    std::uint16_t usagePage = 0;
-    std::uint16_t usage = 0;
-};
-
-/// One hidraw node: its enumeration entries (one per collection) and its report descriptor.
-struct FakeNode {
-    std::string path;
-    std::uint16_t vendorId = 0x0C45;
-    std::uint16_t productId = 0x7672;
-    int interfaceNumber = 0;
-    std::vector<FakeCollection> collections;
-    std::vector<std::uint8_t> descriptor;
-};
 
 struct FakeWrite {
     std::string path;

@@ -14,22 +14,9 @@
 
 #include "devbridge.h"
 #include "fake_hid.h"
+#include "standard_keyboard.h"
 
 namespace quorvel::devbridge::test {
-
-inline constexpr char BOOT_NODE[] = "/dev/hidraw-kbd0";
-/// The interface that carries the key reports (id 1), consumer (3), command (4) and LED (5).
-inline constexpr char SHARED_NODE[] = "/dev/hidraw-kbd1";
-
-inline constexpr std::uint8_t KEYS_REPORT_ID = 1;
-inline constexpr std::uint8_t CONSUMER_REPORT_ID = 3;
-inline constexpr std::uint8_t LED_REPORT_ID = 5;
-
-/// The keyboard's two nodes, descriptors included.
-std::vector<FakeNode> StandardKeyboard(const std::string& suffix = "");
-
-/// A 64-byte command report: report id 4, the command byte at 3, `fill` in the payload.
-std::vector<std::uint8_t> CommandReport(std::uint8_t command, std::uint8_t fill = 0);
 
 /// Makes the keyboard answer every command report with the report itself after `delay`.
 void AnswerCommandsAfter(std::chrono::milliseconds delay);

@@ -1,0 +1,192 @@
+// libDevBridge.so's node I/O on a fake node whose keyboard (the simulated keyboard's command
+// handling) answers 1 ms after each request, driven by the program's transaction layer.
+//
+// "ratio" is the time of a transaction divided by the 1 ms the keyboard takes: what the library
+// and the transaction layer add to the round trip. The first request after an idle spell is
+// measured the same way. The idle figure counts how often the library's threads ran while no
+// request was made for 5 s: the context switches of every thread named devbridge-*, read from
+// /proc/self/task/*/status before and after.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "devbridge.h"
+#include "device/device_commands.h"
+#include "device/device_link.h"
+#include "device/device_service_api.h"
+#include "fake_keyboard_plug.h"
+#include "sim_answerer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using quorvel::DeviceCommands;
+using quorvel::DeviceLink;
+using quorvel::DeviceServiceApi;
+using quorvel::devbridge::test::SimAnswerer;
+
+constexpr std::chrono::microseconds LATENCY{1000};
+constexpr std::chrono::seconds IDLE{5};
+// Lets the threads settle after the last request before the idle spell is counted.
+constexpr std::chrono::seconds SETTLE{1};
+
+struct Rig {
+    SimAnswerer answerer{LATENCY};
+    DeviceServiceApi api;
+    std::unique_ptr<DeviceLink> link;
+    std::unique_ptr<DeviceCommands> commands;
+    std::string error;
+};
+
+/// The library linked in, bound the way the program binds a loaded one.
+void BindLinkedLibrary(DeviceServiceApi& api) {
+    api.debug = Debug;
+    api.init = Init;
+    api.end = End;
+    api.requestGetDeviceCount = RequestGetDeviceCount;
+    api.deleteRequestFromUnitId = DeleteRequestFromUnitId;
+    api.deleteRequestFromHandle = DeleteRequestFromHandle;
+    api.requestWrite = RequestWrite;
+    api.requestWriteOne = RequestWriteOne;
+    api.requestStatusWrite = RequestStatusWrite;
+    api.requestStatusGet = RequestStatusGet;
+    api.requestAsyncRead = RequestAsyncRead;
+    api.requestStatusSetFeature = RequestStatusSetFeature;
+}
+
+Rig& GetRig() {
+    static Rig* const rig = [] {
+        auto* r = new Rig();
+        quorvel::devbridge::test::PlugFakeKeyboard(r->answerer.Handler());
+        BindLinkedLibrary(r->api);
+        if (Init(0) <= 0) {
+            r->error = "Init failed";
+            return r;
+        }
+        r->link = std::make_unique<DeviceLink>(r->api);
+        r->link->RegisterReaders();
+        r->commands = std::make_unique<DeviceCommands>(*r->link);
+        if (r->link->DeviceCount() != 1) {
+            r->error = "the fake keyboard was not found";
+        }
+        return r;
+    }();
+    return *rig;
+}
+
+bool Transact(Rig& rig) {
+    std::array<std::uint8_t, quorvel::DEVICE_INFO_BYTES> info{};
+    return rig.commands->ReadDeviceInfo(info) == quorvel::RESULT_DONE && info[11] != 0;
+}
+
+/// Context switches so far of each library thread, by thread id.
+std::map<std::string, long> LibraryThreadSwitches() {
+    std::map<std::string, long> switches;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream commFile(task.path() / "comm");
+        std::string comm;
+        std::getline(commFile, comm);
+        if (comm.rfind("devbridge", 0) != 0) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        long total = 0;
+        std::string key;
+        while (status >> key) {
+            if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+                long value = 0;
+                status >> value;
+                total += value;
+            }
+        }
+        switches[task.path().filename().string()] = total;
+    }
+    return switches;
+}
+
+/// One transaction per iteration, back to back.
+void BM_Transaction(benchmark::State& state) {
+    Rig& rig = GetRig();
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!Transact(rig)) {
+            state.SkipWithError("the transaction failed");
+            return;
+        }
+    }
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    const double perTransaction = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["latency_us"] = static_cast<double>(LATENCY.count());
+    state.counters["per_transaction_us"] = perTransaction;
+    state.counters["ratio"] = perTransaction / static_cast<double>(LATENCY.count());
+}
+BENCHMARK(BM_Transaction)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+/// The first transaction after 5 s without any; only that transaction is timed.
+void BM_FirstRequestAfterIdle(benchmark::State& state) {
+    Rig& rig = GetRig();
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    double total = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(IDLE);
+        const auto start = std::chrono::steady_clock::now();
+        if (!Transact(rig)) {
+            state.SkipWithError("the transaction failed");
+            return;
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        total += elapsed.count() * 1e6;
+        worst = std::max(worst, elapsed.count() * 1e6);
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["first_request_us"] = mean;
+    state.counters["worst_us"] = worst;
+    state.counters["ratio"] = mean / static_cast<double>(LATENCY.count());
+}
+BENCHMARK(BM_FirstRequestAfterIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
+
+/// The library's threads while the keyboard sits idle for 5 s.
+void BM_IdleWakeups(benchmark::State& state) {
+    Rig& rig = GetRig();
+    if (!rig.error.empty() || !Transact(rig)) {
+        state.SkipWithError(rig.error.empty() ? "the transaction failed" : rig.error.c_str());
+        return;
+    }
+    long wakeups = 0;
+    std::size_t threads = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(SETTLE);
+        const std::map<std::string, long> before = LibraryThreadSwitches();
+        std::this_thread::sleep_for(IDLE);
+        const std::map<std::string, long> after = LibraryThreadSwitches();
+        threads = after.size();
+        for (const auto& [tid, count] : after) {
+            const auto was = before.find(tid);
+            wakeups += count - (was == before.end() ? 0 : was->second);
+        }
+    }
+    state.counters["library_threads"] = static_cast<double>(threads);
+    state.counters["wakeups_in_5s"] = static_cast<double>(wakeups);
+}
+BENCHMARK(BM_IdleWakeups)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
