@@ -1,6 +1,14 @@
 #include "bridge.h"
 
+#include <hidapi.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <system_error>
 
 #include "diagnostics.h"
 
@@ -18,9 +26,15 @@ std::int32_t Bridge::Start() {
         return RESULT_NO_KEYBOARD;
     }
     started = true;
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        Log(1, "no eventfd for the hot-plug thread");
+        return RESULT_NO_KEYBOARD;
+    }
     watch = OpenHotplugWatch();
-    if (!watch) {
-        Log(1, "no hot-plug announcements; looking for the keyboard every second");
+    folderWatch = NodeFolderWatch::Open(DeviceFolder());
+    if (!watch && !folderWatch) {
+        Log(1, "no hot-plug announcements; looking for an absent keyboard every second");
     }
     dispatcher.Start();
     Rescan(false);
@@ -33,8 +47,8 @@ void Bridge::Stop() {
         std::lock_guard guard(watchLock);
         stopping = true;
     }
-    watchWake.notify_all();
     if (watchThread.joinable()) {
+        WakeWatch();
         watchThread.join();
     }
     std::map<std::string, std::shared_ptr<NodeWorker>> closing;
@@ -52,10 +66,20 @@ void Bridge::Stop() {
     dispatcher.Stop();
     registry.Clear();
     watch.reset();
+    folderWatch.reset();
+    if (wakeFd >= 0) {
+        close(wakeFd);
+        wakeFd = -1;
+    }
     if (started) {
         started = false;
         hid_exit();
     }
+}
+
+void Bridge::WakeWatch() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeFd, &one, sizeof one);
 }
 
 std::int32_t Bridge::DeviceCount(UnitKind unit) const {
@@ -130,7 +154,7 @@ void Bridge::OnNodeLost(const std::string&) {
         std::lock_guard guard(watchLock);
         rescanRequested = true;
     }
-    watchWake.notify_all();
+    WakeWatch();
 }
 
 void Bridge::Rescan(bool announce) {
@@ -141,7 +165,27 @@ void Bridge::Rescan(bool announce) {
             return;
         }
     }
-    KeyboardScan next = ScanKeyboard();
+    // Nodes that came are opened here, so that only nodes the library can use are counted.
+    std::map<std::string, int> opened;
+    const auto usable = [&](const std::string& path) {
+        {
+            std::lock_guard state(stateLock);
+            const auto it = workers.find(path);
+            if (it != workers.end() && it->second->Alive()) {
+                return true;
+            }
+        }
+        const int fd = OpenNode(path);
+        if (fd < 0) {
+            Log(1, "cannot open " + path + ": " + std::error_code(-fd, std::generic_category()).message() +
+                       (fd == -EACCES || fd == -EPERM ? "; is 70-quorvel.rules installed?" : ""));
+            return false;
+        }
+        opened[path] = fd;
+        return true;
+    };
+    KeyboardScan next = ChooseNodes(EnumerateKeyboard(), usable);
+
     std::vector<std::shared_ptr<NodeWorker>> retired;
     int before = 0;
     {
@@ -155,27 +199,25 @@ void Bridge::Rescan(bool announce) {
                 ++it;
             }
         }
-        scan = next;
     }
     for (const auto& worker : retired) {
         worker->Stop();
     }
-    for (const NodeRoute& route : next.routes) {
-        {
-            std::lock_guard state(stateLock);
-            if (workers.contains(route.path)) {
-                continue;
+    {
+        std::lock_guard state(stateLock);
+        for (const NodeRoute& route : next.routes) {
+            const auto fd = opened.find(route.path);
+            if (fd != opened.end() && !workers.contains(route.path)) {
+                NodeSink& sink = *this;
+                workers[route.path] = std::make_shared<NodeWorker>(route, fd->second, sink);
+                opened.erase(fd);
             }
         }
-        hid_device* device = hid_open_path(route.path.c_str());
-        if (device == nullptr) {
-            Log(1, "cannot open " + route.path + "; is 70-quorvel.rules installed?");
-            continue;
-        }
-        NodeSink& sink = *this;
-        auto worker = std::make_shared<NodeWorker>(route, device, sink);
-        std::lock_guard state(stateLock);
-        workers[route.path] = std::move(worker);
+        scan = next;
+    }
+    // Usable nodes that no unit uses (a second keyboard's) are only counted.
+    for (const auto& [path, fd] : opened) {
+        close(fd);
     }
     const int after = next.counts[Index(UnitKind::Command)];
     if (announce && after != before) {
@@ -190,23 +232,30 @@ void Bridge::Rescan(bool announce) {
 
 void Bridge::WatchRun() {
     MarkLibraryThread("devbridge-watch");
-    auto nextPoll = std::chrono::steady_clock::now() + POLL_INTERVAL;
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> graceEnds;
     for (;;) {
-        bool changed = false;
-        if (watch) {
-            const int result = watch->Wait(WATCH_SLICE_MS);
-            if (result < 0) {
-                Log(1, "hot-plug announcements failed; looking for the keyboard every second");
-                watch.reset();
-            }
-            changed = result > 0;
-        } else {
-            std::unique_lock guard(watchLock);
-            watchWake.wait_for(guard, std::chrono::milliseconds(WATCH_SLICE_MS),
-                               [this] { return stopping || rescanRequested; });
+        // Without a deadline the thread sleeps until something happens.
+        int timeoutMs = -1;
+        const Clock::time_point now = Clock::now();
+        if (graceEnds) {
+            timeoutMs = static_cast<int>(
+                std::max<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(*graceEnds - now).count(), 0));
+        } else if (!watch && !folderWatch && DeviceCount(UnitKind::Command) == 0) {
+            timeoutMs = static_cast<int>(POLL_INTERVAL.count());
         }
-        if (!watch && std::chrono::steady_clock::now() >= nextPoll) {
-            changed = true;
+        pollfd entries[3] = {{wakeFd, POLLIN, 0},
+                             {watch ? watch->Fd() : -1, POLLIN, 0},
+                             {folderWatch ? folderWatch->Fd() : -1, POLLIN, 0}};
+        const int ready = poll(entries, 3, timeoutMs);
+        if (ready < 0 && errno != EINTR) {
+            Log(1, "the hot-plug thread cannot wait");
+            return;
+        }
+        bool changed = false;
+        if ((entries[0].revents & POLLIN) != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = read(wakeFd, &count, sizeof count);
         }
         {
             std::lock_guard guard(watchLock);
@@ -218,9 +267,44 @@ void Bridge::WatchRun() {
                 changed = true;
             }
         }
+        if (watch && entries[1].revents != 0) {
+            const int taken = (entries[1].revents & POLLIN) != 0 ? watch->Take() : -1;
+            if (taken < 0) {
+                Log(1, "hot-plug announcements failed");
+                watch.reset();
+            }
+            if (taken != 0) {
+                // The announcement covers whatever the folder showed before it.
+                changed = true;
+                graceEnds.reset();
+            }
+        }
+        if (folderWatch && entries[2].revents != 0) {
+            const int taken = (entries[2].revents & POLLIN) != 0 ? folderWatch->Take() : -1;
+            if (taken < 0) {
+                Log(1, "the device folder can no longer be watched");
+                folderWatch.reset();
+                changed = true;
+            } else if (taken > 0) {
+                if (watch && HotplugDaemonRunning()) {
+                    // The node's rights are not set until the device manager has seen it.
+                    if (!graceEnds) {
+                        graceEnds = Clock::now() + MONITOR_GRACE;
+                    }
+                } else {
+                    changed = true;
+                }
+            }
+        }
+        if (graceEnds && Clock::now() >= *graceEnds) {
+            graceEnds.reset();
+            changed = true;
+        }
+        if (ready == 0 && !graceEnds && timeoutMs >= 0) {
+            changed = true; // the interval of the last resort has passed
+        }
         if (changed) {
             Rescan(true);
-            nextPoll = std::chrono::steady_clock::now() + POLL_INTERVAL;
         }
     }
 }

@@ -1,9 +1,16 @@
 // The running library: the keyboard's nodes and their I/O threads, the hot-plug thread, the
 // registrations and the thread that runs the callbacks. One exists between Init and End.
+//
+// The hot-plug thread sleeps in poll() until something happens: the device manager's
+// announcement, a hidraw file coming or going in the device folder, a node lost by its worker, or
+// End. Where no device manager feeds the announcements (containers, minimal systems) the device
+// folder alone tells of arrivals and removals; where one runs, a change in the folder that it does
+// not announce within MONITOR_GRACE is acted on all the same. Only when neither can be watched is
+// the keyboard looked for at intervals, and then only while none is present.
 #pragma once
 
 #include <array>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +22,7 @@
 
 #include "host_system.h"
 #include "keyboard_scan.h"
+#include "node_folder_watch.h"
 #include "node_worker.h"
 #include "notice_dispatcher.h"
 #include "registry.h"
@@ -28,10 +36,11 @@ inline constexpr std::int32_t RESULT_REFUSED = -1;
 
 class Bridge final : private NodeSink {
 public:
-    /// Without a hot-plug watch the keyboard is looked for this often.
+    /// With nothing to watch, an absent keyboard is looked for this often.
     static constexpr std::chrono::milliseconds POLL_INTERVAL{1000};
-    /// How often the hot-plug thread looks at its stop flag and at nodes reported lost.
-    static constexpr int WATCH_SLICE_MS = 100;
+    /// How long a change in the device folder waits for the device manager's announcement, which
+    /// comes once the node's access rights are set.
+    static constexpr std::chrono::milliseconds MONITOR_GRACE{2000};
 
     Bridge();
     ~Bridge() override;
@@ -65,10 +74,12 @@ private:
     void OnNodeLost(const std::string& path) override;
 
     /// Enumerates again, closes nodes that went, opens nodes that came, and when `announce` is
-    /// set tells the command unit's registrations about a changed keyboard count.
+    /// set tells the command unit's registrations about a changed keyboard count. A node that
+    /// cannot be opened does not count.
     void Rescan(bool announce);
     std::shared_ptr<NodeWorker> WorkerFor(UnitKind unit) const;
     void WatchRun();
+    void WakeWatch() const;
 
     Registry registry;
     NoticeDispatcher dispatcher{registry};
@@ -82,11 +93,12 @@ private:
     std::array<std::vector<std::uint8_t>, UNIT_KIND_COUNT> lastInput;
 
     std::mutex watchLock;
-    std::condition_variable watchWake;
     bool stopping = false;
     bool rescanRequested = false;
     bool started = false;
     std::unique_ptr<HotplugWatch> watch;
+    std::unique_ptr<NodeFolderWatch> folderWatch;
+    int wakeFd = -1;
     std::thread watchThread;
 };
 

@@ -1,8 +1,9 @@
-// The host seam on libudev. Nodes are announced from the "udev" source, that is after the rules
-// (and with them the seat's access rights) have been applied, so a node announced here can be
-// opened at once.
+// The host seam on libudev and the system calls. Nodes are announced from the "udev" source, that
+// is after the rules (and with them the seat's access rights) have been applied, so a node
+// announced here can be opened at once.
+#include <fcntl.h>
 #include <libudev.h>
-#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,23 +34,16 @@ public:
         , monitor(std::move(monitor))
         , fd(fd) {}
 
-    int Wait(int timeoutMs) override {
-        pollfd entry{fd, POLLIN, 0};
-        const int ready = poll(&entry, 1, timeoutMs);
-        if (ready < 0) {
-            return errno == EINTR ? 0 : -1;
-        }
-        if (ready == 0) {
-            return 0;
-        }
-        if ((entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            return -1;
-        }
+    int Fd() const override { return fd; }
+
+    int Take() override {
         int changed = 0;
         // The socket does not block: take every queued announcement, one rescan covers them all.
+        // A change counts too: it is how new access rights reach a node that is already there.
         while (UdevPtr<udev_device> device{udev_monitor_receive_device(monitor.get())}) {
             const char* action = udev_device_get_action(device.get());
-            if (action != nullptr && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
+            if (action != nullptr && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0 ||
+                                      std::strcmp(action, "change") == 0)) {
                 changed = 1;
             }
         }
@@ -79,6 +73,20 @@ std::unique_ptr<HotplugWatch> OpenHotplugWatch() {
         return nullptr;
     }
     return std::make_unique<UdevHotplugWatch>(std::move(context), std::move(monitor), fd);
+}
+
+bool HotplugDaemonRunning() {
+    // udevd's control socket; libudev asks the same to tell whether the daemon is up.
+    return access("/run/udev/control", F_OK) == 0;
+}
+
+std::string DeviceFolder() {
+    return "/dev";
+}
+
+int OpenNode(const std::string& devnode) {
+    const int fd = open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0 ? fd : -errno;
 }
 
 std::vector<std::uint8_t> ReadReportDescriptor(const std::string& devnode) {

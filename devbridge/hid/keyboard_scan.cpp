@@ -3,6 +3,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "host_system.h"
@@ -110,9 +111,8 @@ const NodeRoute* KeyboardScan::RouteOf(const std::string& path) const {
     return nullptr;
 }
 
-KeyboardScan ScanKeyboard() {
-    KeyboardScan scan;
-    std::array<std::vector<std::string>, UNIT_KIND_COUNT> nodes;
+NodeCandidates EnumerateKeyboard() {
+    NodeCandidates nodes;
     std::unique_ptr<hid_device_info, EnumerationDeleter> list{hid_enumerate(DEVBRIDGE_VENDOR_ID, DEVBRIDGE_PRODUCT_ID)};
     for (const hid_device_info* info = list.get(); info != nullptr; info = info->next) {
         if (info->path == nullptr || info->vendor_id != DEVBRIDGE_VENDOR_ID ||
@@ -128,11 +128,24 @@ KeyboardScan ScanKeyboard() {
             }
         }
     }
+    return nodes;
+}
+
+KeyboardScan ChooseNodes(const NodeCandidates& candidates, const std::function<bool(const std::string&)>& usable) {
+    KeyboardScan scan;
+    std::map<std::string, bool> verdicts;
     for (UnitKind unit : ALL_UNIT_KINDS) {
-        const auto& found = nodes[Index(unit)];
-        scan.counts[Index(unit)] = static_cast<int>(found.size());
-        if (!found.empty()) {
-            scan.paths[Index(unit)] = found.front();
+        for (const std::string& path : candidates[Index(unit)]) {
+            auto verdict = verdicts.find(path);
+            if (verdict == verdicts.end()) {
+                verdict = verdicts.emplace(path, usable(path)).first;
+            }
+            if (!verdict->second) {
+                continue;
+            }
+            if (scan.counts[Index(unit)]++ == 0) {
+                scan.paths[Index(unit)] = path;
+            }
         }
     }
     for (UnitKind unit : ALL_UNIT_KINDS) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,9 +40,9 @@ NodeRoute BuildRoute(std::string path, const std::array<bool, UNIT_KIND_COUNT>& 
                      std::span<const std::uint8_t> descriptor);
 
 struct KeyboardScan {
-    /// Keyboards offering each unit (nodes carrying its collection).
+    /// Keyboards offering each unit (usable nodes carrying its collection).
     std::array<int, UNIT_KIND_COUNT> counts{};
-    /// The node used for each unit: the first one found, empty when none.
+    /// The node used for each unit: the first usable one found, empty when none.
     std::array<std::string, UNIT_KIND_COUNT> paths;
     /// One route per node in `paths`.
     std::vector<NodeRoute> routes;
@@ -49,7 +50,16 @@ struct KeyboardScan {
     const NodeRoute* RouteOf(const std::string& path) const;
 };
 
-/// Enumerates through hidapi and reads the descriptor of each node in use.
-KeyboardScan ScanKeyboard();
+/// The keyboard's hidraw nodes carrying each unit, in the order enumeration lists them.
+using NodeCandidates = std::array<std::vector<std::string>, UNIT_KIND_COUNT>;
+
+/// Enumerates through hidapi.
+NodeCandidates EnumerateKeyboard();
+
+/**
+ * Keeps the candidates `usable` accepts (asked once per node): counts them per unit, uses the
+ * first of each unit and reads the report descriptor of each node in use.
+ */
+KeyboardScan ChooseNodes(const NodeCandidates& candidates, const std::function<bool(const std::string&)>& usable);
 
 } // namespace quorvel::devbridge

@@ -1,20 +1,14 @@
-// The I/O thread of one opened hidraw node. It alone touches the node's hidapi handle, since
-// hidapi wants every call on a device serialised: it writes what callers hand it and otherwise
-// reads, in slices short enough that an answer is passed on the moment it arrives and a stop or an
-// unplug is seen at once.
+// The I/O thread of one opened hidraw node. It owns the node's descriptor and waits in poll() on
+// it and on an eventfd that a submitted request signals: a request is written the moment it comes,
+// a report is passed on the moment it arrives, and an idle node costs no wake-ups at all. Reads
+// and writes move whole reports, report id first on numbered nodes, as hidraw does.
 #pragma once
 
-#include <hidapi.h>
-
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <future>
-#include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -38,15 +32,14 @@ enum class OutputKind { Report, Feature };
 
 class NodeWorker {
 public:
-    /// Longest read slice while the node is idle.
-    static constexpr int IDLE_SLICE_MS = 100;
-    /// Read slice while requests are coming in, so the next one is written without delay.
-    static constexpr int BUSY_SLICE_MS = 1;
-    /// How long after a write the node counts as busy.
-    static constexpr std::chrono::milliseconds BUSY_WINDOW{250};
+    /// How long a write may wait for room on the node before it counts as failed.
+    static constexpr int WRITE_WAIT_MS = 1000;
 
-    /// Takes over `device` (closed on the worker's thread) and starts the thread.
-    NodeWorker(NodeRoute route, hid_device* device, NodeSink& sink);
+    /**
+     * Takes over `fd`, an open hidraw node (or anything that keeps report boundaries the same way,
+     * such as a SOCK_SEQPACKET socket), makes it non-blocking and starts the thread.
+     */
+    NodeWorker(NodeRoute route, int fd, NodeSink& sink);
     ~NodeWorker();
 
     NodeWorker(const NodeWorker&) = delete;
@@ -63,8 +56,11 @@ public:
      */
     int Submit(UnitKind unit, OutputKind kind, std::vector<std::uint8_t> bytes);
 
-    /// Stops the thread (within one read slice) and fails the writes still waiting.
+    /// Stops the thread and fails the writes still waiting.
     void Stop();
+
+    /// A request has been submitted and the thread has not taken it yet.
+    bool RequestWaiting() const { return requestWaiting.load(); }
 
 private:
     struct Job {
@@ -75,15 +71,21 @@ private:
     };
 
     void Run();
+    void Wake() const;
     bool RunJob(Job& job);
-    bool Drain();
+    int WriteReport(std::span<const std::uint8_t> bytes);
+    /// Reads what waits on the node; false when the node is gone.
+    bool ReadWaiting(bool dropCommand);
     void Dispatch(std::span<const std::uint8_t> report, bool dropCommand);
     void FailPending();
 
     NodeRoute route;
     NodeSink& sink;
-    hid_device* device;
-    std::atomic<bool> alive{true};
+    int fd;
+    int wakeFd;
+    bool socket = false;
+    std::atomic<bool> alive{false};
+    std::atomic<bool> requestWaiting{false};
     std::vector<std::uint8_t> buffer; // used by the I/O thread only
 
     std::mutex lock;

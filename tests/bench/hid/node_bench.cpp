@@ -8,6 +8,11 @@
 // /proc/self/task/*/status before and after.
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -20,8 +25,10 @@
 #include "devbridge.h"
 #include "device/device_commands.h"
 #include "device/device_link.h"
+#include "device/device_report.h"
 #include "device/device_service_api.h"
-#include "fake_keyboard_plug.h"
+#include "fake_hid.h"
+#include "linked_library.h"
 #include "sim_answerer.h"
 
 namespace {
@@ -30,6 +37,9 @@ using namespace std::chrono_literals;
 using quorvel::DeviceCommands;
 using quorvel::DeviceLink;
 using quorvel::DeviceServiceApi;
+using quorvel::devbridge::test::BindLinkedLibrary;
+using quorvel::devbridge::test::FakeHid;
+using quorvel::devbridge::test::FakeNodeEnd;
 using quorvel::devbridge::test::SimAnswerer;
 
 constexpr std::chrono::microseconds LATENCY{1000};
@@ -45,26 +55,19 @@ struct Rig {
     std::string error;
 };
 
-/// The library linked in, bound the way the program binds a loaded one.
-void BindLinkedLibrary(DeviceServiceApi& api) {
-    api.debug = Debug;
-    api.init = Init;
-    api.end = End;
-    api.requestGetDeviceCount = RequestGetDeviceCount;
-    api.deleteRequestFromUnitId = DeleteRequestFromUnitId;
-    api.deleteRequestFromHandle = DeleteRequestFromHandle;
-    api.requestWrite = RequestWrite;
-    api.requestWriteOne = RequestWriteOne;
-    api.requestStatusWrite = RequestStatusWrite;
-    api.requestStatusGet = RequestStatusGet;
-    api.requestAsyncRead = RequestAsyncRead;
-    api.requestStatusSetFeature = RequestStatusSetFeature;
+/// The folder the library watches for hidraw files, kept for the whole run.
+std::string DeviceFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
 Rig& GetRig() {
     static Rig* const rig = [] {
         auto* r = new Rig();
-        quorvel::devbridge::test::PlugFakeKeyboard(r->answerer.Handler());
+        FakeHid& fake = FakeHid::Instance();
+        fake.SetDeviceFolder(DeviceFolder());
+        fake.SetResponder(r->answerer.Handler());
+        fake.Plug(quorvel::devbridge::test::StandardKeyboard());
         BindLinkedLibrary(r->api);
         if (Init(0) <= 0) {
             r->error = "Init failed";
@@ -94,7 +97,7 @@ std::map<std::string, long> LibraryThreadSwitches() {
         std::ifstream commFile(task.path() / "comm");
         std::string comm;
         std::getline(commFile, comm);
-        if (comm.rfind("devbridge", 0) != 0) {
+        if (comm.rfind("devbridge-", 0) != 0) {
             continue;
         }
         std::ifstream status(task.path() / "status");
@@ -133,6 +136,35 @@ void BM_Transaction(benchmark::State& state) {
     state.counters["ratio"] = perTransaction / static_cast<double>(LATENCY.count());
 }
 BENCHMARK(BM_Transaction)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+/// The same keyboard without the library: a request written on a fake node and its answer read
+/// back by the writing thread itself. What the operating system's wake-ups cost on this machine.
+void BM_BareNodeRoundTrip(benchmark::State& state) {
+    SimAnswerer answerer(LATENCY);
+    std::unique_ptr<FakeNodeEnd> end = FakeNodeEnd::Open("bare", answerer.Handler());
+    const int fd = end ? end->TakeLibraryFd() : -1;
+    if (fd < 0) {
+        state.SkipWithError("no fake node");
+        return;
+    }
+    const quorvel::DeviceReport request = quorvel::BuildRequest(0x03, quorvel::DEVICE_INFO_BYTES, 0);
+    std::array<std::uint8_t, 64> answer{};
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        pollfd entry{fd, POLLIN, 0};
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != 64 || poll(&entry, 1, 1000) != 1 ||
+            read(fd, answer.data(), answer.size()) != 64 || answer[7] != 0) {
+            state.SkipWithError("the fake node did not answer");
+            break;
+        }
+    }
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    const double perRoundTrip = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["per_round_trip_us"] = perRoundTrip;
+    state.counters["ratio"] = perRoundTrip / static_cast<double>(LATENCY.count());
+    close(fd);
+}
+BENCHMARK(BM_BareNodeRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// The first transaction after 5 s without any; only that transaction is timed.
 void BM_FirstRequestAfterIdle(benchmark::State& state) {

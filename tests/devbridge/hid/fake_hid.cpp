@@ -1,21 +1,11 @@
 #include "fake_hid.h"
 
-#include <algorithm>
-#include <cstring>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-// The double's handle: one open of a node, with its own queue of input reports as hidraw keeps
-// one per open file.
-struct hid_device_ {
-    struct Pending {
-        quorvel::devbridge::test::FakeHid::Clock::time_point due;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::string path;
-    bool alive = true;
-    int inside = 0;
-    std::set<std::thread::id> threads;
-    std::vector<Pending> pending; // ordered by due time
-};
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace quorvel::devbridge::test {
 
@@ -24,67 +14,85 @@ FakeHid& FakeHid::Instance() {
     return instance;
 }
 
-FakeHid::~FakeHid() = default;
+std::list<std::unique_ptr<FakeNodeEnd>> FakeHid::TakeEndsLocked() {
+    std::list<std::unique_ptr<FakeNodeEnd>> taken;
+    taken.swap(ends);
+    return taken;
+}
 
 void FakeHid::Reset() {
-    std::lock_guard guard(lock);
-    nodes.clear();
-    for (auto& [pointer, handle] : handles) {
-        handle->alive = false;
+    std::list<std::unique_ptr<FakeNodeEnd>> closing;
+    {
+        std::lock_guard guard(lock);
+        nodes.clear();
+        closing = TakeEndsLocked();
     }
+    closing.clear();
+    std::lock_guard guard(lock);
+    keyboardThreads.clear();
     writes.clear();
-    readTimeouts.clear();
     responder = nullptr;
     watchAvailable = true;
+    daemonRunning = true;
+    deviceFolder.clear();
     descriptorReadable = true;
-    openFails = false;
-    gateClosed = false;
-    handleCalls = 0;
-    mostThreads = 0;
-    overlapped = false;
+    openError = 0;
     opens = 0;
     initCalls = 0;
     exitCalls = 0;
     changed.notify_all();
 }
 
+void FakeHid::AnnounceLocked() {
+    const std::uint64_t one = 1;
+    for (int fd : watches) {
+        [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+    }
+}
+
 void FakeHid::Plug(const std::vector<FakeNode>& added, bool announce) {
     std::lock_guard guard(lock);
     nodes.insert(nodes.end(), added.begin(), added.end());
     if (announce) {
-        ++announcements;
+        AnnounceLocked();
     }
-    changed.notify_all();
 }
 
 void FakeHid::Unplug(bool announce) {
-    std::lock_guard guard(lock);
-    nodes.clear();
-    for (auto& [pointer, handle] : handles) {
-        handle->alive = false;
+    std::vector<FakeNodeEnd*> closing;
+    {
+        std::lock_guard guard(lock);
+        nodes.clear();
+        for (auto& end : ends) {
+            closing.push_back(end.get());
+        }
+    }
+    // Every end is closed before the announcement, as the kernel removes a node before udev hears
+    // of it. The ends stay listed (closed) until Reset, so a keyboard thread may unplug too.
+    for (FakeNodeEnd* end : closing) {
+        end->Unplug();
     }
     if (announce) {
-        ++announcements;
+        std::lock_guard guard(lock);
+        AnnounceLocked();
     }
-    changed.notify_all();
 }
 
-void FakeHid::Raise(const std::string& path, std::vector<std::uint8_t> report, std::chrono::milliseconds delay) {
+void FakeHid::Announce() {
     std::lock_guard guard(lock);
-    const Clock::time_point due = Clock::now() + delay;
-    for (auto& [pointer, handle] : handles) {
-        if (handle->path != path || !handle->alive) {
-            continue;
-        }
-        auto& pending = handle->pending;
-        const auto at = std::upper_bound(pending.begin(), pending.end(), due,
-                                         [](Clock::time_point t, const hid_device_::Pending& p) { return t < p.due; });
-        pending.insert(at, hid_device_::Pending{due, report});
-    }
-    changed.notify_all();
+    AnnounceLocked();
 }
 
-void FakeHid::SetResponder(Responder newResponder) {
+void FakeHid::Raise(const std::string& path, std::vector<std::uint8_t> report, std::chrono::microseconds delay) {
+    std::lock_guard guard(lock);
+    for (auto& end : ends) {
+        if (end->Path() == path && end->Connected()) {
+            end->Send(report, delay);
+        }
+    }
+}
+
+void FakeHid::SetResponder(FakeNodeEnd::RequestHandler newResponder) {
     std::lock_guard guard(lock);
     responder = std::move(newResponder);
 }
@@ -94,30 +102,24 @@ void FakeHid::SetWatchAvailable(bool available) {
     watchAvailable = available;
 }
 
+void FakeHid::SetDaemonRunning(bool running) {
+    std::lock_guard guard(lock);
+    daemonRunning = running;
+}
+
+void FakeHid::SetDeviceFolder(std::string folder) {
+    std::lock_guard guard(lock);
+    deviceFolder = std::move(folder);
+}
+
 void FakeHid::SetDescriptorReadable(bool readable) {
     std::lock_guard guard(lock);
     descriptorReadable = readable;
 }
 
-void FakeHid::SetOpenFails(bool fails) {
+void FakeHid::SetOpenError(int error) {
     std::lock_guard guard(lock);
-    openFails = fails;
-}
-
-void FakeHid::CloseReadGate() {
-    std::lock_guard guard(lock);
-    gateClosed = true;
-}
-
-void FakeHid::OpenReadGate() {
-    std::lock_guard guard(lock);
-    gateClosed = false;
-    changed.notify_all();
-}
-
-bool FakeHid::WaitForReaderAtGate(std::chrono::milliseconds timeout) {
-    std::unique_lock guard(lock);
-    return changed.wait_for(guard, timeout, [this] { return readersAtGate > 0; });
+    openError = error;
 }
 
 std::vector<FakeWrite> FakeHid::Writes() const {
@@ -125,14 +127,19 @@ std::vector<FakeWrite> FakeHid::Writes() const {
     return writes;
 }
 
-std::vector<int> FakeHid::ReadTimeouts() const {
-    std::lock_guard guard(lock);
-    return readTimeouts;
+bool FakeHid::WaitForWrites(std::size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, timeout, [&] { return writes.size() >= n; });
 }
 
-int FakeHid::OpenHandles() const {
+int FakeHid::OpenEnds() const {
     std::lock_guard guard(lock);
-    return static_cast<int>(handles.size());
+    return openEnds;
+}
+
+bool FakeHid::WaitForOpenEnds(int n, std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, timeout, [&] { return openEnds == n; });
 }
 
 int FakeHid::Opens() const {
@@ -140,19 +147,9 @@ int FakeHid::Opens() const {
     return opens;
 }
 
-std::uint64_t FakeHid::HandleCalls() const {
+std::set<std::thread::id> FakeHid::KeyboardThreads() const {
     std::lock_guard guard(lock);
-    return handleCalls;
-}
-
-std::size_t FakeHid::MostThreadsOnOneHandle() const {
-    std::lock_guard guard(lock);
-    return mostThreads;
-}
-
-bool FakeHid::CallsOverlapped() const {
-    std::lock_guard guard(lock);
-    return overlapped;
+    return keyboardThreads;
 }
 
 int FakeHid::InitCalls() const {
@@ -211,139 +208,62 @@ void FakeHid::FreeEnumeration(hid_device_info* list) {
     }
 }
 
-hid_device* FakeHid::Open(const char* path) {
-    std::lock_guard guard(lock);
-    ++opens;
-    if (openFails || path == nullptr) {
-        return nullptr;
-    }
-    const bool present =
-        std::any_of(nodes.begin(), nodes.end(), [path](const FakeNode& node) { return node.path == path; });
-    if (!present) {
-        return nullptr;
-    }
-    auto handle = std::make_unique<hid_device_>();
-    handle->path = path;
-    hid_device* pointer = handle.get();
-    handles.emplace(pointer, std::move(handle));
-    return pointer;
-}
-
-bool FakeHid::Enter(hid_device* device) {
-    std::lock_guard guard(lock);
-    const auto it = handles.find(device);
-    if (it == handles.end()) {
-        return false;
-    }
-    hid_device_& handle = *it->second;
-    ++handleCalls;
-    if (++handle.inside > 1) {
-        overlapped = true;
-    }
-    handle.threads.insert(std::this_thread::get_id());
-    mostThreads = std::max(mostThreads, handle.threads.size());
-    return true;
-}
-
-void FakeHid::Leave(hid_device* device) {
-    std::lock_guard guard(lock);
-    const auto it = handles.find(device);
-    if (it != handles.end()) {
-        --it->second->inside;
-    }
-}
-
-int FakeHid::Write(hid_device* device, const unsigned char* data, size_t length, bool feature) {
-    if (!Enter(device)) {
-        return -1;
-    }
-    FakeWrite write;
-    Responder respond;
-    {
-        std::lock_guard guard(lock);
-        if (!device->alive) {
-            --device->inside;
-            return -1;
-        }
-        write = FakeWrite{device->path, std::vector<std::uint8_t>(data, data + length), feature};
-        writes.push_back(write);
-        respond = responder;
-    }
-    if (respond) {
-        respond(write);
-    }
-    Leave(device);
-    return static_cast<int>(length);
-}
-
-int FakeHid::Read(hid_device* device, unsigned char* data, size_t length, int milliseconds) {
-    if (!Enter(device)) {
-        return -1;
-    }
-    int result = 0;
-    {
-        std::unique_lock guard(lock);
-        readTimeouts.push_back(milliseconds);
-        if (gateClosed && milliseconds > 0) {
-            ++readersAtGate;
-            changed.notify_all();
-            changed.wait(guard, [this] { return !gateClosed; });
-            --readersAtGate;
-        } else {
-            const auto deadline =
-                Clock::now() + (milliseconds < 0 ? std::chrono::hours(1) : std::chrono::milliseconds(milliseconds));
-            for (;;) {
-                if (!device->alive) {
-                    result = -1;
-                    break;
-                }
-                auto& pending = device->pending;
-                const Clock::time_point now = Clock::now();
-                if (!pending.empty() && pending.front().due <= now) {
-                    const std::size_t n = std::min(length, pending.front().bytes.size());
-                    std::memcpy(data, pending.front().bytes.data(), n);
-                    pending.erase(pending.begin());
-                    result = static_cast<int>(n);
-                    break;
-                }
-                if (now >= deadline) {
-                    break;
-                }
-                changed.wait_until(guard, pending.empty() ? deadline : std::min(deadline, pending.front().due));
-            }
-        }
-    }
-    Leave(device);
-    return result;
-}
-
-void FakeHid::Close(hid_device* device) {
-    if (!Enter(device)) {
-        return;
-    }
-    std::lock_guard guard(lock);
-    if (--device->inside == 0) {
-        handles.erase(device);
-    }
-}
-
 bool FakeHid::WatchAvailable() const {
     std::lock_guard guard(lock);
     return watchAvailable;
 }
 
-int FakeHid::WaitForAnnouncement(int timeoutMs, std::uint64_t& seen) {
-    std::unique_lock guard(lock);
-    if (!changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return announcements != seen; })) {
-        return 0;
-    }
-    seen = announcements;
-    return 1;
+bool FakeHid::DaemonRunning() const {
+    std::lock_guard guard(lock);
+    return daemonRunning;
 }
 
-std::uint64_t FakeHid::Announcements() const {
+std::string FakeHid::DeviceFolder() const {
     std::lock_guard guard(lock);
-    return announcements;
+    return deviceFolder;
+}
+
+void FakeHid::OnRequest(FakeNodeEnd& end, const std::vector<std::uint8_t>& request) {
+    FakeNodeEnd::RequestHandler respond;
+    {
+        std::lock_guard guard(lock);
+        writes.push_back(FakeWrite{end.Path(), request});
+        respond = responder;
+    }
+    changed.notify_all();
+    if (respond) {
+        respond(end, request);
+    }
+}
+
+int FakeHid::OpenNode(const std::string& path) {
+    std::lock_guard guard(lock);
+    ++opens;
+    if (openError != 0) {
+        return -openError;
+    }
+    const bool present =
+        std::any_of(nodes.begin(), nodes.end(), [&path](const FakeNode& node) { return node.path == path; });
+    if (!present) {
+        return -ENOENT;
+    }
+    std::unique_ptr<FakeNodeEnd> end = FakeNodeEnd::Open(
+        path, [this](FakeNodeEnd& from, const std::vector<std::uint8_t>& request) { OnRequest(from, request); },
+        [this] {
+            {
+                std::lock_guard closedGuard(lock);
+                --openEnds;
+            }
+            changed.notify_all();
+        });
+    if (!end) {
+        return -EMFILE;
+    }
+    const int fd = end->TakeLibraryFd();
+    keyboardThreads.insert(end->ThreadId());
+    ends.push_back(std::move(end));
+    ++openEnds;
+    return fd;
 }
 
 std::vector<std::uint8_t> FakeHid::Descriptor(const std::string& path) const {
@@ -357,6 +277,21 @@ std::vector<std::uint8_t> FakeHid::Descriptor(const std::string& path) const {
         }
     }
     return {};
+}
+
+int FakeHid::AddWatch() {
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd >= 0) {
+        std::lock_guard guard(lock);
+        watches.push_back(fd);
+    }
+    return fd;
+}
+
+void FakeHid::ForgetWatch(int fd) {
+    std::lock_guard guard(lock);
+    std::erase(watches, fd);
+    close(fd);
 }
 
 } // namespace quorvel::devbridge::test

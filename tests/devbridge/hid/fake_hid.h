@@ -1,6 +1,7 @@
-// A keyboard played in memory behind the hidapi functions and the host seam the library calls.
-// Tests plug it in, script its answers, raise its events and pull it out; it records what the
-// library did to it (writes, read slices, threads per handle) so the tests can check the library.
+// A keyboard played behind hidapi's enumeration and the host seam the library calls. Tests plug it
+// in, script its answers, raise its events and pull it out. Every node the library opens is a
+// fake node (a socket pair with a keyboard thread on the far end), so the library's real I/O code
+// runs; the double records what reached the keyboard.
 #pragma once
 
 #include <hidapi.h>
@@ -8,15 +9,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "fake_node.h"
 #include "standard_keyboard.h"
 
 namespace quorvel::devbridge::test {
@@ -24,15 +24,10 @@ namespace quorvel::devbridge::test {
 struct FakeWrite {
     std::string path;
     std::vector<std::uint8_t> bytes;
-    bool feature = false;
 };
 
 class FakeHid {
 public:
-    using Clock = std::chrono::steady_clock;
-    /// Called (outside the double's lock) for every report the library writes; it may Raise().
-    using Responder = std::function<void(const FakeWrite& write)>;
-
     static FakeHid& Instance();
 
     FakeHid(const FakeHid&) = delete;
@@ -41,37 +36,41 @@ public:
     /// No nodes, empty records, every option back to its default.
     void Reset();
 
-    /// Adds nodes; `announce` makes the hot-plug watch report it (a silent plug is only found by
-    /// enumerating again).
+    /// Adds nodes; `announce` makes the device manager announce them (a silent plug is only found
+    /// by enumerating again).
     void Plug(const std::vector<FakeNode>& nodes, bool announce = true);
-    /// Removes every node; open handles fail from now on.
+    /// Removes every node and closes every open one; returns once they are closed (on a keyboard
+    /// thread, its own node closes right after).
     void Unplug(bool announce = true);
+    /// The device manager announces a change without any node coming or going.
+    void Announce();
 
-    /// Queues an input report on every open handle of the node, readable after `delay`.
+    /// Queues an input report on every open end of the node, sent after `delay`.
     void Raise(const std::string& path, std::vector<std::uint8_t> report,
-               std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+               std::chrono::microseconds delay = std::chrono::microseconds(0));
 
-    void SetResponder(Responder responder);
+    /// Answers what the library writes, on the keyboard thread of the node written to.
+    void SetResponder(FakeNodeEnd::RequestHandler responder);
+    /// Whether the system offers a device manager's announcements at all.
     void SetWatchAvailable(bool available);
+    /// Whether a device manager runs that feeds them.
+    void SetDaemonRunning(bool running);
+    /// The folder watched for hidraw files; empty (the default) leaves it unwatched.
+    void SetDeviceFolder(std::string folder);
     void SetDescriptorReadable(bool readable);
-    void SetOpenFails(bool fails);
-
-    /// While the gate is closed, a read with a timeout above 0 waits at the gate and then finds
-    /// nothing: it plays a read slice that ended just before a report came in.
-    void CloseReadGate();
-    void OpenReadGate();
-    /// Waits until a read waits at the closed gate.
-    bool WaitForReaderAtGate(std::chrono::milliseconds timeout);
+    /// The error opening a node fails with (EACCES, say); 0 lets it open.
+    void SetOpenError(int error);
 
     std::vector<FakeWrite> Writes() const;
-    std::vector<int> ReadTimeouts() const;
-    int OpenHandles() const;
+    /// Waits until at least `n` writes reached the keyboard.
+    bool WaitForWrites(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    /// Nodes the library holds open now.
+    int OpenEnds() const;
+    bool WaitForOpenEnds(int n, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    /// Opens the library asked for, successful or not.
     int Opens() const;
-    std::uint64_t HandleCalls() const;
-    /// The most threads that ever called hidapi on one handle.
-    std::size_t MostThreadsOnOneHandle() const;
-    /// Two calls on one handle ran at the same time.
-    bool CallsOverlapped() const;
+    /// The keyboard threads of the nodes opened so far.
+    std::set<std::thread::id> KeyboardThreads() const;
     int InitCalls() const;
     int ExitCalls() const;
 
@@ -80,44 +79,40 @@ public:
     int Exit();
     hid_device_info* Enumerate(unsigned short vendorId, unsigned short productId);
     void FreeEnumeration(hid_device_info* list);
-    hid_device* Open(const char* path);
-    int Write(hid_device* device, const unsigned char* data, size_t length, bool feature);
-    int Read(hid_device* device, unsigned char* data, size_t length, int milliseconds);
-    void Close(hid_device* device);
 
     // The host side.
     bool WatchAvailable() const;
-    /// Waits for a plug or unplug announced after `seen`; returns 1 and updates `seen` when one
-    /// came, else 0.
-    int WaitForAnnouncement(int timeoutMs, std::uint64_t& seen);
-    std::uint64_t Announcements() const;
+    bool DaemonRunning() const;
+    std::string DeviceFolder() const;
+    int OpenNode(const std::string& path);
     std::vector<std::uint8_t> Descriptor(const std::string& path) const;
+    /// A new watch's descriptor, readable after each announcement; closed by ForgetWatch.
+    int AddWatch();
+    void ForgetWatch(int fd);
 
 private:
     FakeHid() = default;
-    ~FakeHid();
+    ~FakeHid() = default;
 
-    /// Notes a call on the handle; false when the handle is unknown.
-    bool Enter(hid_device* device);
-    void Leave(hid_device* device);
+    void AnnounceLocked();
+    /// Takes the open ends out, to be closed without the lock held (their threads take it).
+    std::list<std::unique_ptr<FakeNodeEnd>> TakeEndsLocked();
+    void OnRequest(FakeNodeEnd& end, const std::vector<std::uint8_t>& request);
 
     mutable std::mutex lock;
     std::condition_variable changed;
     std::vector<FakeNode> nodes;
-    // hid_device_ is the double's handle, defined in fake_hid.cpp.
-    std::map<hid_device*, std::unique_ptr<hid_device>> handles;
+    std::list<std::unique_ptr<FakeNodeEnd>> ends;
+    std::set<std::thread::id> keyboardThreads;
+    std::vector<int> watches;
     std::vector<FakeWrite> writes;
-    std::vector<int> readTimeouts;
-    Responder responder;
+    FakeNodeEnd::RequestHandler responder;
     bool watchAvailable = true;
+    bool daemonRunning = true;
+    std::string deviceFolder;
     bool descriptorReadable = true;
-    bool openFails = false;
-    bool gateClosed = false;
-    int readersAtGate = 0;
-    std::uint64_t announcements = 0;
-    std::uint64_t handleCalls = 0;
-    std::size_t mostThreads = 0;
-    bool overlapped = false;
+    int openError = 0;
+    int openEnds = 0;
     int opens = 0;
     int initCalls = 0;
     int exitCalls = 0;

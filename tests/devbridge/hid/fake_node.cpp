@@ -1,5 +1,6 @@
 #include "fake_node.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -22,23 +23,28 @@ constexpr std::size_t MAX_REPORT_BYTES = 16384;
 
 } // namespace
 
-std::unique_ptr<FakeNodeEnd> FakeNodeEnd::Open(std::string path, RequestHandler handler) {
+std::unique_ptr<FakeNodeEnd> FakeNodeEnd::Open(std::string path, RequestHandler handler, ClosedHandler closed) {
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         return nullptr;
     }
+    // The library's end is handed over as a node is opened: non-blocking.
+    fcntl(pair[1], F_SETFL, fcntl(pair[1], F_GETFL) | O_NONBLOCK);
     const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) {
         close(pair[0]);
         close(pair[1]);
         return nullptr;
     }
-    return std::unique_ptr<FakeNodeEnd>(new FakeNodeEnd(std::move(path), std::move(handler), pair[0], pair[1], wake));
+    return std::unique_ptr<FakeNodeEnd>(
+        new FakeNodeEnd(std::move(path), std::move(handler), std::move(closed), pair[0], pair[1], wake));
 }
 
-FakeNodeEnd::FakeNodeEnd(std::string path, RequestHandler handler, int keyboardFd, int libraryFd, int wakeFd)
+FakeNodeEnd::FakeNodeEnd(std::string path, RequestHandler handler, ClosedHandler closed, int keyboardFd, int libraryFd,
+                         int wakeFd)
     : path(std::move(path))
     , handler(std::move(handler))
+    , closed(std::move(closed))
     , keyboardFd(keyboardFd)
     , libraryFd(libraryFd)
     , wakeFd(wakeFd) {
@@ -79,12 +85,21 @@ void FakeNodeEnd::Send(std::vector<std::uint8_t> report, Clock::duration delay) 
     Wake();
 }
 
+void FakeNodeEnd::Flush() {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [this] { return queue.empty() || keyboardFd < 0; });
+}
+
 void FakeNodeEnd::Unplug() {
     {
         std::lock_guard guard(lock);
         unplugged = true;
     }
     Wake();
+    if (std::this_thread::get_id() != thread.get_id()) {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [this] { return finished; });
+    }
 }
 
 bool FakeNodeEnd::Connected() const {
@@ -113,6 +128,9 @@ void FakeNodeEnd::Run() {
                 [[maybe_unused]] const ssize_t sent = send(keyboardFd, report.data(), report.size(), MSG_NOSIGNAL);
                 queue.erase(queue.begin());
             }
+            if (queue.empty()) {
+                changed.notify_all();
+            }
             if (!queue.empty()) {
                 const auto left =
                     std::chrono::duration_cast<std::chrono::nanoseconds>(queue.front().at - SPIN_MARGIN - Clock::now());
@@ -139,11 +157,20 @@ void FakeNodeEnd::Run() {
             }
         }
     }
+    {
+        std::lock_guard guard(lock);
+        connected = false;
+        shutdown(keyboardFd, SHUT_RDWR);
+        close(keyboardFd);
+        keyboardFd = -1;
+        queue.clear();
+    }
+    if (closed) {
+        closed();
+    }
     std::lock_guard guard(lock);
-    connected = false;
-    shutdown(keyboardFd, SHUT_RDWR);
-    close(keyboardFd);
-    keyboardFd = -1;
+    finished = true;
+    changed.notify_all();
 }
 
 } // namespace quorvel::devbridge::test

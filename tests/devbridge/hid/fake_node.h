@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +22,11 @@ public:
     /// Called on the keyboard thread with every report the library wrote; it may call Send().
     using RequestHandler = std::function<void(FakeNodeEnd& end, const std::vector<std::uint8_t>& request)>;
 
+    /// Called on the keyboard thread once its end is closed, by an unplug or by the library.
+    using ClosedHandler = std::function<void()>;
+
     /// Opens the pair and starts the keyboard thread. nullptr when the pair cannot be made.
-    static std::unique_ptr<FakeNodeEnd> Open(std::string path, RequestHandler handler);
+    static std::unique_ptr<FakeNodeEnd> Open(std::string path, RequestHandler handler, ClosedHandler closed = {});
 
     /// Unplugs (when still plugged) and waits for the keyboard thread.
     ~FakeNodeEnd();
@@ -40,7 +44,11 @@ public:
     /// microseconds of it.
     void Send(std::vector<std::uint8_t> report, Clock::duration delay = Clock::duration::zero());
 
-    /// Closes the keyboard's end: the library sees its node hang up.
+    /// Waits until every report sent so far has left.
+    void Flush();
+
+    /// Closes the keyboard's end: the library sees its node hang up. Returns once the end is
+    /// closed, except on the keyboard thread itself (a handler), where it closes right after.
     void Unplug();
 
     /// The keyboard's end is open and the library has not closed its own.
@@ -55,20 +63,24 @@ private:
         std::vector<std::uint8_t> report;
     };
 
-    FakeNodeEnd(std::string path, RequestHandler handler, int keyboardFd, int libraryFd, int wakeFd);
+    FakeNodeEnd(std::string path, RequestHandler handler, ClosedHandler closed, int keyboardFd, int libraryFd,
+                int wakeFd);
     void Run();
     void Wake() const;
 
     std::string path;
     RequestHandler handler;
+    ClosedHandler closed;
     int keyboardFd;
     int libraryFd;
     int wakeFd;
 
     mutable std::mutex lock;
+    std::condition_variable changed;
     std::vector<Due> queue; // ordered by due time
     bool unplugged = false;
     bool connected = true;
+    bool finished = false; // the end is closed and the closed handler has run
     std::thread thread;
 };
 

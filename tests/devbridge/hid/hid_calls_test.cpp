@@ -41,7 +41,7 @@ struct EveryCall {
 
 TEST_F(HidLibraryTest, EveryCallFailsBeforeInitAndAfterEnd) {
     fake.Plug(StandardKeyboard());
-    AnswerCommandsAfter(std::chrono::milliseconds(0));
+    AnswerCommandsAfter(std::chrono::microseconds(0));
     EveryCall calls;
     for (const auto& [name, result] : calls.Run()) {
         EXPECT_LE(result, 0) << name << " before Init";
@@ -113,8 +113,11 @@ TEST_F(HidLibraryTest, BadInputIsRefusedAndNothingIsWritten) {
     for (const Case& c : cases) {
         EXPECT_LE(c.result, 0) << c.name;
     }
-    EXPECT_TRUE(fake.Writes().empty());
     EXPECT_EQ(WriteOne(u, report), 1) << "the library still works after all that";
+    // The node keeps the order of writes: had a refused call written anything, it would come first.
+    ASSERT_TRUE(fake.WaitForWrites(1));
+    ASSERT_EQ(fake.Writes().size(), 1u);
+    EXPECT_EQ(fake.Writes()[0].bytes, report);
 }
 
 TEST_F(HidLibraryTest, RequestIdIsWrittenOnlyForARegistration) {
@@ -188,25 +191,27 @@ TEST_F(HidLibraryTest, ReportsGoOutWhole_OnTheNodeOfTheirCollection) {
     const Bytes led = {LED_REPORT_ID, 0x02};
     ASSERT_EQ(StatusWrite(UNIT_LED, nullptr, 0, led, nullptr), 1);
 
-    const std::vector<FakeWrite> writes = fake.Writes();
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].path, SHARED_NODE);
-    EXPECT_EQ(writes[0].bytes, command) << "64 bytes, report id 4 first, nothing added or cut";
-    EXPECT_FALSE(writes[0].feature);
-    EXPECT_EQ(writes[1].path, SHARED_NODE);
-    EXPECT_EQ(writes[1].bytes, led);
-
     // Report ids of the node's other collections are refused on a unit.
     EXPECT_LE(StatusWrite(UNIT_LED, nullptr, 0, Bytes{4, 0x02}, nullptr), 0);
     EXPECT_LE(StatusWrite(UNIT_LED, nullptr, 0, Bytes{KEYS_REPORT_ID, 0x02}, nullptr), 0);
     EXPECT_LE(StatusWrite(UNIT_CONSUMER, nullptr, 0, Bytes{CONSUMER_REPORT_ID, 0xFF, 0x02}, nullptr), 0);
-    EXPECT_EQ(fake.Writes().size(), 2u);
+    const Bytes last = {LED_REPORT_ID, 0x00};
+    ASSERT_EQ(StatusWrite(UNIT_LED, nullptr, 0, last, nullptr), 1);
+
+    ASSERT_TRUE(fake.WaitForWrites(3));
+    const std::vector<FakeWrite> writes = fake.Writes();
+    ASSERT_EQ(writes.size(), 3u) << "a refused report reached the node";
+    EXPECT_EQ(writes[0].path, SHARED_NODE);
+    EXPECT_EQ(writes[0].bytes, command) << "64 bytes, report id 4 first, nothing added or cut";
+    EXPECT_EQ(writes[1].path, SHARED_NODE);
+    EXPECT_EQ(writes[1].bytes, led);
+    EXPECT_EQ(writes[2].bytes, last);
 }
 
 TEST_F(HidLibraryTest, WithoutDescriptorCommandsStillGoOut) {
     fake.SetDescriptorReadable(false);
     fake.Plug(StandardKeyboard());
-    AnswerCommandsAfter(std::chrono::milliseconds(0));
+    AnswerCommandsAfter(std::chrono::microseconds(0));
     ASSERT_GT(Init(0), 0);
     ASSERT_EQ(AsyncRead(UNIT_COMMAND, CallbackA, DEVBRIDGE_TAG_CTRL, nullptr), 1);
     ASSERT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x03)), 1);

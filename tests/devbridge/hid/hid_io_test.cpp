@@ -1,9 +1,18 @@
-// The threads of libDevBridge.so against the in-memory keyboard: answers and events delivered as
-// they arrive, stale answers drained, arrival and removal turned into count notices, refusal when
-// the keyboard is gone, callbacks that call back in, and End that leaves nothing running.
-#include <algorithm>
+// The threads of libDevBridge.so on fake nodes: answers and events delivered as they arrive,
+// reports told apart by report id, arrival and removal turned into count notices (also where no
+// device manager announces them), a node this user may not open left uncounted, a node that
+// vanishes in the middle of a request, callbacks that call back in, and End that leaves nothing
+// running.
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
+#include <future>
+
+#include "device/device_link.h"
 #include "keyboard_fixture.h"
+#include "linked_library.h"
+#include "temp_folder.h"
 
 namespace quorvel::devbridge::test {
 namespace {
@@ -34,7 +43,7 @@ void RegisterBoth() {
 
 TEST_F(HidLibraryTest, AnswerComesThroughTheReaderOnALibraryThread) {
     fake.Plug(StandardKeyboard());
-    AnswerCommandsAfter(300ms);
+    AnswerCommandsAfter(5ms);
     ASSERT_GT(Init(0), 0);
     RegisterBoth();
 
@@ -47,13 +56,9 @@ TEST_F(HidLibraryTest, AnswerComesThroughTheReaderOnALibraryThread) {
     EXPECT_EQ(seen[0].count, 64u);
     EXPECT_FALSE(seen[0].hasReport);
     EXPECT_NE(seen[0].thread, std::this_thread::get_id());
-
-    // Reading went on in short slices while the answer was on its way, never one long wait.
-    const std::vector<int> timeouts = fake.ReadTimeouts();
-    ASSERT_FALSE(timeouts.empty());
-    EXPECT_GE(*std::min_element(timeouts.begin(), timeouts.end()), 0);
-    EXPECT_LE(*std::max_element(timeouts.begin(), timeouts.end()), 100);
-    EXPECT_GT(timeouts.size(), 3u);
+    EXPECT_FALSE(fake.KeyboardThreads().contains(seen[0].thread));
+    ASSERT_TRUE(fake.WaitForWrites(1));
+    EXPECT_EQ(fake.Writes()[0].bytes, request) << "the request reached the keyboard whole";
 }
 
 TEST_F(HidLibraryTest, ConsumerEventsReachTheConsReaderAndKeyReportsReachNoOne) {
@@ -92,41 +97,7 @@ TEST_F(HidLibraryTest, ShortConsumerReportStillGivesTwoReadableBytes) {
     EXPECT_EQ(log.All()[0].consumerCode, 0) << "the code read past a report without data is 0";
 }
 
-TEST_F(HidLibraryTest, StaleAnswerIsDrainedBeforeARequest_OtherReportsAreKept) {
-    fake.Plug(StandardKeyboard());
-    ASSERT_GT(Init(0), 0);
-    RegisterBoth();
-
-    // The I/O thread is caught in a read slice while a late answer and an event come in.
-    fake.CloseReadGate();
-    ASSERT_TRUE(fake.WaitForReaderAtGate(3s));
-    fake.Raise(SHARED_NODE, CommandReport(0x07, 0xEE));
-    fake.Raise(SHARED_NODE, ConsumerReport(0x0401));
-    AnswerCommandsAfter(0ms);
-
-    const Bytes request = CommandReport(0x08, 0x22);
-    int32_t written = 0;
-    std::thread caller([&] { written = WriteOne(UNIT_COMMAND, request); });
-    std::this_thread::sleep_for(20ms); // lets the request be queued behind the slice
-    fake.OpenReadGate();
-    caller.join();
-    ASSERT_EQ(written, 1);
-
-    ASSERT_TRUE(log.WaitFor(
-        [](const auto& seen) { return DataFor(DEVBRIDGE_TAG_CTRL)(seen) && DataFor(DEVBRIDGE_TAG_CONS)(seen); }));
-    std::this_thread::sleep_for(100ms); // room for a wrongly kept stale answer to show up
-    const std::vector<SeenNotice> seen = log.All();
-    ASSERT_EQ(CountOf(seen, DEVBRIDGE_NOTICE_DATA, DEVBRIDGE_TAG_CTRL), 1u);
-    for (const SeenNotice& notice : seen) {
-        if (notice.tag == DEVBRIDGE_TAG_CTRL) {
-            EXPECT_EQ(notice.data, request) << "the CTRL reader heard the stale answer";
-        } else {
-            EXPECT_EQ(notice.consumerCode, 0x0401);
-        }
-    }
-}
-
-TEST_F(HidLibraryTest, EveryCallOnAHandleComesFromItsOneThread) {
+TEST_F(HidLibraryTest, ConcurrentCallersEachGetTheirReportOntoTheNodeWhole) {
     fake.Plug(StandardKeyboard());
     AnswerCommandsAfter(1ms);
     ASSERT_GT(Init(0), 0);
@@ -145,30 +116,52 @@ TEST_F(HidLibraryTest, EveryCallOnAHandleComesFromItsOneThread) {
     for (std::thread& caller : callers) {
         caller.join();
     }
-    // Writes return once they are on the wire (answers of overlapping requests are drained).
-    EXPECT_EQ(fake.Writes().size(), 160u);
+    ASSERT_TRUE(fake.WaitForWrites(160));
+    std::array<int, 4> commands{};
+    int leds = 0;
+    for (const FakeWrite& write : fake.Writes()) {
+        EXPECT_EQ(write.path, SHARED_NODE);
+        if (write.bytes.size() == 64) {
+            ASSERT_LT(write.bytes[3], 4);
+            EXPECT_EQ(write.bytes, CommandReport(write.bytes[3]));
+            ++commands[write.bytes[3]];
+        } else {
+            ASSERT_EQ(write.bytes.size(), 2u);
+            EXPECT_EQ(write.bytes[0], LED_REPORT_ID);
+            ++leds;
+        }
+    }
+    EXPECT_EQ(commands, (std::array<int, 4>{20, 20, 20, 20}));
+    EXPECT_EQ(leds, 80);
     ASSERT_TRUE(log.WaitFor(DataFor(DEVBRIDGE_TAG_CTRL)));
-    EXPECT_EQ(fake.MostThreadsOnOneHandle(), 1u);
-    EXPECT_FALSE(fake.CallsOverlapped());
-    EXPECT_EQ(fake.OpenHandles(), 1) << "the collections share one node and one handle";
+    EXPECT_EQ(fake.OpenEnds(), 1) << "the collections share one node, opened once";
 }
 
 struct HotplugCase {
     const char* name;
-    bool watch;          // the system announces nodes
-    bool announcePlug;   // this plug is announced
-    bool announceUnplug; // this unplug is announced
+    bool watch;          // the system offers the device manager's announcements
+    bool daemon;         // a device manager runs that feeds them
+    bool folder;         // the device folder is watched; hidraw files come and go in it
+    bool announcePlug;   // the manager announces this plug
+    bool announceUnplug; // and this unplug
 };
 
 void PrintTo(const HotplugCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HidHotplugTest : public HidLibraryTest, public ::testing::WithParamInterface<HotplugCase> {};
+class HidHotplugTest : public HidLibraryTest, public ::testing::WithParamInterface<HotplugCase> {
+protected:
+    quorvel::test::TempFolder devices;
+};
 
 TEST_P(HidHotplugTest, ArrivalAndRemovalBecomeCountNotices) {
     const HotplugCase& c = GetParam();
     fake.SetWatchAvailable(c.watch);
+    fake.SetDaemonRunning(c.daemon);
+    if (c.folder) {
+        fake.SetDeviceFolder(devices.Path().string());
+    }
     AnswerCommandsAfter(0ms);
     ASSERT_GT(Init(0), 0);
     RegisterBoth();
@@ -178,23 +171,28 @@ TEST_P(HidHotplugTest, ArrivalAndRemovalBecomeCountNotices) {
     EXPECT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 0) << "refused: no keyboard";
 
     fake.Plug(StandardKeyboard(), c.announcePlug);
-    ASSERT_TRUE(log.WaitFor(CountNotice(1)));
+    if (c.folder) {
+        quorvel::test::WriteFile(devices / "hidraw3", "");
+    }
+    ASSERT_TRUE(log.WaitFor(CountNotice(1), 5s));
     EXPECT_EQ(Count(UNIT_COMMAND), 1);
     ASSERT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 1) << "the nodes are open when the notice comes";
     ASSERT_TRUE(log.WaitFor(DataFor(DEVBRIDGE_TAG_CTRL)));
 
     fake.Unplug(c.announceUnplug);
-    ASSERT_TRUE(log.WaitFor(CountNotice(0)));
+    if (c.folder) {
+        std::filesystem::remove(devices / "hidraw3");
+    }
+    ASSERT_TRUE(log.WaitFor(CountNotice(0), 5s));
     EXPECT_EQ(Count(UNIT_COMMAND), 0);
     const std::size_t writesBefore = fake.Writes().size();
     EXPECT_LE(WriteOne(UNIT_COMMAND, CommandReport(0x02)), 0);
     EXPECT_LE(StatusWrite(UNIT_LED, nullptr, 0, Bytes{LED_REPORT_ID, 2}, nullptr), 0);
     EXPECT_EQ(fake.Writes().size(), writesBefore);
-    EXPECT_EQ(fake.OpenHandles(), 0);
+    EXPECT_EQ(fake.OpenEnds(), 0);
 
-    const std::vector<SeenNotice> seen = log.All();
     std::vector<std::uint32_t> counts;
-    for (const SeenNotice& notice : seen) {
+    for (const SeenNotice& notice : log.All()) {
         if (notice.kind == DEVBRIDGE_NOTICE_COUNT) {
             EXPECT_EQ(notice.tag, DEVBRIDGE_TAG_CTRL) << "count notices go to the command unit's readers only";
             counts.push_back(notice.count);
@@ -203,27 +201,126 @@ TEST_P(HidHotplugTest, ArrivalAndRemovalBecomeCountNotices) {
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{1, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, HidHotplugTest,
-                         ::testing::Values(HotplugCase{"announced", true, true, true},
-                                           // The node's reader sees the unplug before any announcement.
-                                           HotplugCase{"unplug seen by the reader", true, true, false},
-                                           HotplugCase{"no watch, polling", false, false, false}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace_if(
-                                 name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, HidHotplugTest,
+    ::testing::Values(HotplugCase{"announced", true, true, false, true, true},
+                      // The node's reader sees the unplug before any announcement.
+                      HotplugCase{"unplug seen by the reader", true, true, false, true, false},
+                      // A container: the monitor opens, but no daemon feeds it.
+                      HotplugCase{"no device manager, the device folder tells", true, false, true, false, false},
+                      // A manager that runs but does not announce is waited for a while, then overruled.
+                      HotplugCase{"silent device manager, the device folder tells", true, true, true, false, false},
+                      HotplugCase{"nothing to watch, an absent keyboard is looked for", false, false, false, false,
+                                  false}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+        return name;
+    });
 
-TEST_F(HidLibraryTest, NodeThatCannotBeOpenedIsRefusedAndRetried) {
-    fake.SetOpenFails(true);
-    fake.Plug(StandardKeyboard());
-    ASSERT_GT(Init(0), 0);
-    EXPECT_EQ(Count(UNIT_COMMAND), 1) << "the keyboard is there, only not ours to open";
-    EXPECT_LT(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 0);
-    fake.SetOpenFails(false);
-    EXPECT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 1) << "opened on the next request";
+struct AccessCase {
+    const char* name;
+    bool daemon; // the grant arrives as the device manager's announcement, else as new rights in the folder
+};
+
+void PrintTo(const AccessCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class HidAccessTest : public HidLibraryTest, public ::testing::WithParamInterface<AccessCase> {
+protected:
+    quorvel::test::TempFolder devices;
+};
+
+TEST_P(HidAccessTest, NodeThisUserMayNotOpenIsNotCounted_UntilAccessIsGranted) {
+    const AccessCase& c = GetParam();
+    fake.SetDaemonRunning(c.daemon);
+    fake.SetDeviceFolder(devices.Path().string());
+    quorvel::test::WriteFile(devices / "hidraw3", "");
+    fake.SetOpenError(EACCES);
+    fake.Plug(StandardKeyboard());
+    AnswerCommandsAfter(0ms);
+    ASSERT_GT(Init(0), 0);
+    RegisterBoth();
+    EXPECT_EQ(Count(UNIT_COMMAND), 0) << "a keyboard this user may not open is no keyboard to the program";
+    EXPECT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 0);
+    EXPECT_EQ(fake.OpenEnds(), 0);
+
+    fake.SetOpenError(0);
+    if (c.daemon) {
+        fake.Announce();
+    } else {
+        ASSERT_EQ(chmod((devices / "hidraw3").c_str(), 0666), 0);
+    }
+    ASSERT_TRUE(log.WaitFor(CountNotice(1), 5s));
+    EXPECT_EQ(Count(UNIT_COMMAND), 1);
+    ASSERT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 1);
+    ASSERT_TRUE(log.WaitFor(DataFor(DEVBRIDGE_TAG_CTRL)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grants, HidAccessTest,
+                         ::testing::Values(AccessCase{"announced_by_the_device_manager", true},
+                                           AccessCase{"rights_changed_in_the_device_folder", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct VanishCase {
+    const char* name;
+    bool beforeWrite; // unplugged before the request is made, else when the keyboard reads it
+};
+
+void PrintTo(const VanishCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HidVanishTest : public HidLibraryTest, public ::testing::WithParamInterface<VanishCase> {};
+
+TEST_P(HidVanishTest, NodeVanishingMidRequestFailsTheRequest_TheCountNoticeFollows) {
+    const VanishCase& c = GetParam();
+    fake.Plug(StandardKeyboard());
+    fake.SetResponder([&c](FakeNodeEnd& end, const std::vector<std::uint8_t>& request) {
+        if (request[3] == 0x03 && !c.beforeWrite) {
+            FakeHid::Instance().Unplug(false); // pulled out instead of answering
+        } else {
+            end.Send(request);
+        }
+    });
+    DeviceServiceApi api;
+    BindLinkedLibrary(api);
+    ASSERT_GT(Init(0), 0);
+    ASSERT_EQ(AsyncRead(UNIT_COMMAND, CallbackA, DEVBRIDGE_TAG_CTRL, nullptr), 1);
+    auto link = std::make_unique<DeviceLink>(api);
+    ASSERT_EQ(link->RegisterReaders(), 1);
+
+    std::array<std::uint8_t, 64> answer{};
+    std::size_t received = 0;
+    ASSERT_EQ(link->TransactReport(CommandReport(0x01), answer, received), 1) << "answered while plugged";
+
+    if (c.beforeWrite) {
+        fake.Unplug(false);
+    }
+    auto transaction = std::async(std::launch::async, [&] {
+        std::array<std::uint8_t, 64> vanished{};
+        std::size_t length = 0;
+        return link->TransactReport(CommandReport(0x03), vanished, length);
+    });
+    ASSERT_EQ(transaction.wait_for(10s), std::future_status::ready) << "the request hangs";
+    const int result = transaction.get();
+    EXPECT_NE(result, 1) << "a request to a vanished node cannot succeed";
+    ASSERT_TRUE(log.WaitFor(CountNotice(0))) << "no count notice after the node vanished";
+    EXPECT_EQ(link->DeviceCount(), 0);
+
+    const std::size_t writes = fake.Writes().size();
+    EXPECT_EQ(link->TransactReport(CommandReport(0x01), answer, received), 0) << "no keyboard: nothing is sent";
+    EXPECT_EQ(fake.Writes().size(), writes);
+    link.reset();
+    EXPECT_GT(End(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, HidVanishTest,
+                         ::testing::Values(VanishCase{"before_the_request_is_written", true},
+                                           VanishCase{"after_the_request_before_its_answer", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HidLibraryTest, CallbackMayCallBackIn_ButNotEnd) {
     fake.Plug(StandardKeyboard());
@@ -285,26 +382,30 @@ TEST_F(HidLibraryTest, DeletedRegistrationsHearNothingMore) {
 }
 
 TEST_F(HidLibraryTest, EndStopsEveryThreadAndClosesEveryNode) {
+    quorvel::test::TempFolder devices;
+    fake.SetDeviceFolder(devices.Path().string());
     fake.Plug(StandardKeyboard());
     AnswerCommandsAfter(0ms);
     ASSERT_GT(Init(0), 0);
     RegisterBoth();
     ASSERT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 1);
     ASSERT_TRUE(log.WaitFor(DataFor(DEVBRIDGE_TAG_CTRL)));
-    EXPECT_EQ(fake.OpenHandles(), 1);
+    EXPECT_EQ(fake.OpenEnds(), 1);
+    std::set<std::string> running;
+    for (const auto& [tid, name] : LibraryThreads()) {
+        running.insert(name);
+    }
+    EXPECT_EQ(running, (std::set<std::string>{"devbridge-call", "devbridge-io", "devbridge-watch"}));
 
     ASSERT_GT(End(), 0);
-    EXPECT_EQ(fake.OpenHandles(), 0);
+    EXPECT_TRUE(LibraryThreads().empty()) << "a thread of the library outlived End";
+    EXPECT_TRUE(fake.WaitForOpenEnds(0));
     EXPECT_EQ(fake.ExitCalls(), 1);
-    const std::uint64_t calls = fake.HandleCalls();
-    const std::uint64_t announcementsSeen = fake.Announcements();
-    fake.Raise(SHARED_NODE, ConsumerReport(0x02FF));
     fake.Plug(StandardKeyboard("-late"));
+    quorvel::test::WriteFile(devices / "hidraw9", "");
     std::this_thread::sleep_for(250ms);
-    EXPECT_EQ(fake.HandleCalls(), calls) << "a reader still runs after End";
-    EXPECT_EQ(fake.Opens(), 1) << "a hot-plug thread still runs after End";
+    EXPECT_EQ(fake.Opens(), 1) << "something still watched for keyboards after End";
     EXPECT_EQ(log.All().size(), 1u);
-    EXPECT_GT(fake.Announcements(), announcementsSeen);
 
     // The library starts again from scratch.
     ASSERT_GT(Init(0), 0);
@@ -314,27 +415,26 @@ TEST_F(HidLibraryTest, EndStopsEveryThreadAndClosesEveryNode) {
 
 TEST_F(HidLibraryTest, EndWhileRequestsAreUnderwayReturnsEveryCaller) {
     fake.Plug(StandardKeyboard());
+    AnswerCommandsAfter(1ms);
     ASSERT_GT(Init(0), 0);
-    // The reader sits in a slice that never ends until the gate opens.
-    fake.CloseReadGate();
-    ASSERT_TRUE(fake.WaitForReaderAtGate(3s));
     std::vector<std::thread> callers;
     std::atomic<int> returned{0};
     for (int i = 0; i < 3; ++i) {
         callers.emplace_back([&] {
-            WriteOne(UNIT_COMMAND, CommandReport(0x01));
+            // Writes until End turns them away.
+            while (WriteOne(UNIT_COMMAND, CommandReport(0x01)) > 0) {
+            }
             ++returned;
         });
     }
-    std::thread ender([] { EXPECT_GT(End(), 0); });
-    std::this_thread::sleep_for(50ms);
-    fake.OpenReadGate();
-    ender.join();
+    ASSERT_TRUE(fake.WaitForWrites(30));
+    EXPECT_GT(End(), 0);
     for (std::thread& caller : callers) {
         caller.join();
     }
     EXPECT_EQ(returned, 3);
-    EXPECT_EQ(fake.OpenHandles(), 0);
+    EXPECT_TRUE(fake.WaitForOpenEnds(0));
+    EXPECT_TRUE(LibraryThreads().empty());
 }
 
 } // namespace

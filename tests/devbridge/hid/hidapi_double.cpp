@@ -1,4 +1,5 @@
-// The hidapi functions the library calls, answered by the in-memory keyboard.
+// The hidapi functions the library calls (enumeration only: nodes are opened through the host
+// seam), answered by the fake keyboard.
 #include <hidapi.h>
 
 #include "fake_hid.h"
@@ -21,26 +22,6 @@ hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_
 
 void hid_free_enumeration(hid_device_info* devs) {
     FakeHid::Instance().FreeEnumeration(devs);
-}
-
-hid_device* hid_open_path(const char* path) {
-    return FakeHid::Instance().Open(path);
-}
-
-int hid_write(hid_device* dev, const unsigned char* data, size_t length) {
-    return FakeHid::Instance().Write(dev, data, length, false);
-}
-
-int hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t length) {
-    return FakeHid::Instance().Write(dev, data, length, true);
-}
-
-int hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int milliseconds) {
-    return FakeHid::Instance().Read(dev, data, length, milliseconds);
-}
-
-void hid_close(hid_device* dev) {
-    FakeHid::Instance().Close(dev);
 }
 
 } // extern "C"

@@ -1,5 +1,9 @@
-// The host seam answered by the in-memory keyboard: its plugs and unplugs are the announcements,
-// its nodes' descriptors the ones read.
+// The host seam answered by the fake keyboard: its plugs and unplugs are the device manager's
+// announcements, its nodes open as fake nodes, their descriptors are the ones read.
+#include <unistd.h>
+
+#include <cstdint>
+
 #include "fake_hid.h"
 #include "host_system.h"
 
@@ -9,13 +13,19 @@ namespace {
 
 class FakeWatch final : public HotplugWatch {
 public:
-    explicit FakeWatch(std::uint64_t seen)
-        : seen(seen) {}
+    explicit FakeWatch(int fd)
+        : fd(fd) {}
+    ~FakeWatch() override { test::FakeHid::Instance().ForgetWatch(fd); }
 
-    int Wait(int timeoutMs) override { return test::FakeHid::Instance().WaitForAnnouncement(timeoutMs, seen); }
+    int Fd() const override { return fd; }
+
+    int Take() override {
+        std::uint64_t count = 0;
+        return read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0 ? 1 : 0;
+    }
 
 private:
-    std::uint64_t seen;
+    int fd;
 };
 
 } // namespace
@@ -25,7 +35,20 @@ std::unique_ptr<HotplugWatch> OpenHotplugWatch() {
     if (!fake.WatchAvailable()) {
         return nullptr;
     }
-    return std::make_unique<FakeWatch>(fake.Announcements());
+    const int fd = fake.AddWatch();
+    return fd < 0 ? nullptr : std::make_unique<FakeWatch>(fd);
+}
+
+bool HotplugDaemonRunning() {
+    return test::FakeHid::Instance().DaemonRunning();
+}
+
+std::string DeviceFolder() {
+    return test::FakeHid::Instance().DeviceFolder();
+}
+
+int OpenNode(const std::string& devnode) {
+    return test::FakeHid::Instance().OpenNode(devnode);
 }
 
 std::vector<std::uint8_t> ReadReportDescriptor(const std::string& devnode) {

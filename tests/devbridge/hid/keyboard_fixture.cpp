@@ -1,13 +1,30 @@
 #include "keyboard_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace quorvel::devbridge::test {
 
-void AnswerCommandsAfter(std::chrono::milliseconds delay) {
-    FakeHid::Instance().SetResponder([delay](const FakeWrite& write) {
-        if (!write.feature && !write.bytes.empty() && write.bytes[0] == 4) {
-            FakeHid::Instance().Raise(write.path, write.bytes, delay);
+void AnswerCommandsAfter(std::chrono::microseconds delay) {
+    FakeHid::Instance().SetResponder([delay](FakeNodeEnd& end, const std::vector<std::uint8_t>& request) {
+        if (request[0] == 4) {
+            end.Send(request, delay);
         }
     });
+}
+
+std::map<pid_t, std::string> LibraryThreads() {
+    std::map<pid_t, std::string> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream commFile(task.path() / "comm");
+        std::string comm;
+        std::getline(commFile, comm);
+        if (comm.rfind("devbridge-", 0) == 0) {
+            threads[static_cast<pid_t>(std::stol(task.path().filename().string()))] = comm;
+        }
+    }
+    return threads;
 }
 
 NoticeLog& NoticeLog::Instance() {

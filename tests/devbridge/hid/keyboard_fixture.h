@@ -2,11 +2,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -19,7 +21,10 @@
 namespace quorvel::devbridge::test {
 
 /// Makes the keyboard answer every command report with the report itself after `delay`.
-void AnswerCommandsAfter(std::chrono::milliseconds delay);
+void AnswerCommandsAfter(std::chrono::microseconds delay);
+
+/// The library's threads alive now (named devbridge-*), by thread id.
+std::map<pid_t, std::string> LibraryThreads();
 
 struct SeenNotice {
     int callback = 0; // 'A' or 'B'
