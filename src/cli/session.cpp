@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/device_library_path.h"
+#include "device/no_keyboard_message.h"
 #include "exit_status.h"
 #include "profiles/active_slot.h"
 
@@ -81,7 +82,7 @@ int Session::Connect() {
         return STATUS_FAILED;
     }
     if (link->DeviceCount() == 0) {
-        Tell("MAIN_NO_DEVICE_PROMPT");
+        err << NoKeyboardMessage(*texts, paths, environment, library) << '\n';
         return STATUS_FAILED;
     }
     commands = std::make_unique<DeviceCommands>(*link);

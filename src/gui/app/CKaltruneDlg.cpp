@@ -2,6 +2,7 @@
 
 #include "model/configuration_sets.h"
 
+#include "device/no_keyboard_message.h"
 #include "gui/app/CAboutDlg.h"
 #include "gui/app/CTrayIcon.h"
 #include "gui/app/app_context.h"
@@ -344,7 +345,8 @@ void CKaltruneDlg::hideEvent(QHideEvent* event) {
 void CKaltruneDlg::OpenMainWindow() {
     if (context.device == nullptr || context.device->LastHandledCount() == 0) {
         qCDebug(lcQuorvelApp) << "no keyboard: window not opened";
-        context.prompts.Inform(context.texts.Text("MAIN_NO_DEVICE_PROMPT"));
+        context.prompts.Inform(
+            NoKeyboardMessage(context.texts, context.paths, context.environment, context.libraryPath));
         return;
     }
     if (!openedOnce) {

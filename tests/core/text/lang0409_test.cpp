@@ -79,6 +79,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_HELP_PROMPT",
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
+    "MAIN_NO_ACCESS_PROMPT",
     "MAIN_NO_DEVICE_PROMPT",
     "MAIN_NO_TRAY_PROMPT",
     "MAIN_PROMPT_DEFAULT",
@@ -165,7 +166,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 95u + 11u + 155u + 9u + 19u);
+    EXPECT_EQ(all.size(), 96u + 11u + 155u + 9u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
