@@ -5,7 +5,8 @@
 // and the transaction layer add to the round trip. The first request after an idle spell is
 // measured the same way. The idle figure counts how often the library's threads ran while no
 // request was made for 5 s: the context switches of every thread named devbridge-*, read from
-// /proc/self/task/*/status before and after.
+// /proc/self/task/*/status before and after. The bare round trips on the same fake node, without
+// the library, show what this machine's wake-ups and the fake keyboard's timing cost on their own.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -138,48 +139,61 @@ void BM_Transaction(benchmark::State& state) {
 BENCHMARK(BM_Transaction)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// The same keyboard without the library: a request written on a fake node and its answer read
-/// back by the writing thread itself. What the operating system's wake-ups cost on this machine.
+/// back by the writing thread itself. What the system's wake-ups and the fake keyboard's timing
+/// cost on this machine, for reference.
+struct BareNode {
+    BareNode()
+        : end(FakeNodeEnd::Open("bare", answerer.Handler()))
+        , fd(end ? end->TakeLibraryFd() : -1) {}
+    ~BareNode() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+
+    bool RoundTrip() {
+        pollfd entry{fd, POLLIN, 0};
+        return send(fd, request.data(), request.size(), MSG_NOSIGNAL) == 64 && poll(&entry, 1, 1000) == 1 &&
+               read(fd, answer.data(), answer.size()) == 64 && answer[7] == 0;
+    }
+
+    SimAnswerer answerer{LATENCY};
+    std::unique_ptr<FakeNodeEnd> end;
+    int fd;
+    const quorvel::DeviceReport request = quorvel::BuildRequest(0x03, quorvel::DEVICE_INFO_BYTES, 0);
+    std::array<std::uint8_t, 64> answer{};
+};
+
 void BM_BareNodeRoundTrip(benchmark::State& state) {
-    SimAnswerer answerer(LATENCY);
-    std::unique_ptr<FakeNodeEnd> end = FakeNodeEnd::Open("bare", answerer.Handler());
-    const int fd = end ? end->TakeLibraryFd() : -1;
-    if (fd < 0) {
+    BareNode bare;
+    if (bare.fd < 0) {
         state.SkipWithError("no fake node");
         return;
     }
-    const quorvel::DeviceReport request = quorvel::BuildRequest(0x03, quorvel::DEVICE_INFO_BYTES, 0);
-    std::array<std::uint8_t, 64> answer{};
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        pollfd entry{fd, POLLIN, 0};
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != 64 || poll(&entry, 1, 1000) != 1 ||
-            read(fd, answer.data(), answer.size()) != 64 || answer[7] != 0) {
+        if (!bare.RoundTrip()) {
             state.SkipWithError("the fake node did not answer");
-            break;
+            return;
         }
     }
     const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
     const double perRoundTrip = elapsed.count() / static_cast<double>(state.iterations());
     state.counters["per_round_trip_us"] = perRoundTrip;
     state.counters["ratio"] = perRoundTrip / static_cast<double>(LATENCY.count());
-    close(fd);
 }
 BENCHMARK(BM_BareNodeRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-/// The first transaction after 5 s without any; only that transaction is timed.
-void BM_FirstRequestAfterIdle(benchmark::State& state) {
-    Rig& rig = GetRig();
-    if (!rig.error.empty()) {
-        state.SkipWithError(rig.error.c_str());
-        return;
-    }
+/// Times `request` after 5 s without one, each iteration; only the request is timed.
+template <typename Request>
+void AfterIdle(benchmark::State& state, Request request) {
     double total = 0;
     double worst = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(IDLE);
         const auto start = std::chrono::steady_clock::now();
-        if (!Transact(rig)) {
-            state.SkipWithError("the transaction failed");
+        if (!request()) {
+            state.SkipWithError("the request failed");
             return;
         }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -192,7 +206,28 @@ void BM_FirstRequestAfterIdle(benchmark::State& state) {
     state.counters["worst_us"] = worst;
     state.counters["ratio"] = mean / static_cast<double>(LATENCY.count());
 }
+
+/// The first transaction after 5 s without any.
+void BM_FirstRequestAfterIdle(benchmark::State& state) {
+    Rig& rig = GetRig();
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    AfterIdle(state, [&rig] { return Transact(rig); });
+}
 BENCHMARK(BM_FirstRequestAfterIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
+
+/// The first bare round trip after 5 s without any, for reference.
+void BM_BareFirstRoundTripAfterIdle(benchmark::State& state) {
+    BareNode bare;
+    if (bare.fd < 0) {
+        state.SkipWithError("no fake node");
+        return;
+    }
+    AfterIdle(state, [&bare] { return bare.RoundTrip(); });
+}
+BENCHMARK(BM_BareFirstRoundTripAfterIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
 
 /// The library's threads while the keyboard sits idle for 5 s.
 void BM_IdleWakeups(benchmark::State& state) {
