@@ -143,7 +143,8 @@ int CKaltruneDlg::OnInitDialog() {
                      .left(LINK_TARGET_MAX);
     // 14. Every control from the skin; 11. Apply starts disabled.
     controls.Place(*this, pictures, linkTarget);
-    keyView.ShowBank(context.device->Link()->Bank());
+    // 16. The keyboard view: bank captions, flip groups, the Switch flag off (20) and its caption.
+    keyView.Initialise(context.device->Link()->Bank());
     EnableApply(false);
     // 15. The per-user folder, with the user lighting files on its first creation.
     ProfileFolder(context.paths);
@@ -155,8 +156,6 @@ int CKaltruneDlg::OnInitDialog() {
     setWindowTitle(Text("MAIN_CAPTION"));
     // 19. The named events other processes open.
     keyboardEvents.Create();
-    // 20. The Switch flag and its caption.
-    keyView.SetColourMode(false);
     qApp->installEventFilter(this);
     // 21. The INIT stage runs from the queue; 22. the texts. 23. The preview clock is the lighting
     // panel's: it runs only while the window is shown with the light switch on.

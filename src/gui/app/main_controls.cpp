@@ -35,6 +35,7 @@ const QString BUTTON_FACE = QStringLiteral("Arial Unicode MS");
 const QString VERSION_FACE = QStringLiteral("Verdana Unicode MS");
 constexpr double BUTTON_POINTS = 10;
 constexpr double LABEL_POINTS = 10;
+constexpr int SWITCH_TEXT_MARGIN = 10;
 const std::array<QColor, 5> TEXT_COLOURS = {QColor(255, 255, 255), QColor(255, 130, 0), QColor(255, 155, 4),
                                             QColor(127, 127, 127), QColor(0, 100, 255)};
 
@@ -156,6 +157,7 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
     CPngButton* switchButton = AddButton("FUNC_SWITCH", keyview::IDC_SWITCH, KEY_LOOKS);
     switchButton->SetTextStyle(true, BUTTON_POINTS, BUTTON_FACE, TEXT_COLOURS[0], TEXT_COLOURS[1], TEXT_COLOURS[2],
                                TEXT_COLOURS[3], TEXT_COLOURS[4], ui::TEXT_LEFT_CENTRED);
+    switchButton->SetTextMargin(SWITCH_TEXT_MARGIN); // the left-aligned caption clear of the border
     // The profile menu opens from a button the skin does not show.
     auto* profileMenu = new CPngButton(window);
     profileMenu->hide();

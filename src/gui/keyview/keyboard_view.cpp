@@ -1,6 +1,8 @@
 #include "gui/keyview/keyboard_view.h"
 
+#include "model/assignment_text.h"
 #include "model/context.h"
+#include "platform/settings_store.h"
 #include "profiles/active_slot.h"
 #include "text/language_texts.h"
 
@@ -8,6 +10,7 @@
 #include "gui/keyview/key_view_ids.h"
 #include "gui/ui/CBaseDialog.h"
 #include "gui/ui/CPngButton.h"
+#include "gui/ui/SkinPlacement.h"
 #include "gui/ui/main_pictures.h"
 
 #include <algorithm>
@@ -16,12 +19,19 @@
 namespace quorvel::keyview {
 namespace {
 
+constexpr int G_KEY_COUNT = static_cast<int>(IDC_G_KEYS.size());
+constexpr int F_GROUP_COUNT = 4; // F1..F4 share the top row with D1..D6
+
 bool IsGKey(int id) {
     return std::find(IDC_G_KEYS.begin(), IDC_G_KEYS.end(), id) != IDC_G_KEYS.end();
 }
 
 bool IsDKey(int id) {
     return id >= IDC_D1 && id < IDC_D1 + D_KEY_COUNT;
+}
+
+unsigned GRecord(int n, int bank) {
+    return GKeyRecordIndex(static_cast<unsigned>(n), static_cast<unsigned>(bank));
 }
 
 } // namespace
@@ -34,8 +44,24 @@ KeyboardView::KeyboardView(ui::CBaseDialog& window_, const ui::MainPictures& pic
     , texts(texts_)
     , settings(settings_) {}
 
+ui::CPngButton* KeyboardView::Button(int id) const {
+    return window.Item<ui::CPngButton>(id);
+}
+
 ui::CPngButton* KeyboardView::GKey(int n) const {
-    return window.Item<ui::CPngButton>(IDC_G_KEYS[static_cast<std::size_t>(n)]);
+    return Button(IDC_G_KEYS[static_cast<std::size_t>(n)]);
+}
+
+void KeyboardView::Initialise(int bank) {
+    for (const int id : {IDC_AB, IDC_ENTER, IDC_FLIP0, IDC_FLIP1, IDC_FLIP2}) {
+        if (ui::CPngButton* button = Button(id)) {
+            button->SetDrawCallback([this](QWidget* drawn, bool normalLook) { KeyViewDrawHook(drawn, normalLook); });
+        }
+    }
+    flip = settings.ReadInt(SettingsStore::PROFILES_SECTION, FLIP_SETTING, 0) != 0 ? 1 : 0;
+    ShowBank(bank);
+    ApplyFlip();
+    SetColourMode(false);
 }
 
 bool KeyboardView::OnCommand(int id) {
@@ -46,10 +72,16 @@ bool KeyboardView::OnCommand(int id) {
     switch (id) {
     case IDC_SWITCH:
         SetColourMode(!colourMode);
-        RefreshKeyView();
+        return true;
+    case IDC_FLIP1:
+    case IDC_FLIP2:
+        ToggleFlip();
         return true;
     case IDC_AB:
     case IDC_FLIP0:
+    case IDC_LOCK_CAPS:
+    case IDC_LOCK_NUM:
+    case IDC_LOCK_SCROLL:
         return true; // display only
     default:
         return false;
@@ -58,14 +90,12 @@ bool KeyboardView::OnCommand(int id) {
 
 void KeyboardView::DispatchKeyClick(int id) {
     if (IsGKey(id)) {
+        // G keys have no lighting role: they always open the key-setting dialog.
         emit keySettingRequested(id);
-    } else if (id == IDC_FN) {
-        if (lightSwitch) {
-            emit paintKeyRequested(id);
-        }
     } else if (lightSwitch) {
         emit paintKeyRequested(id);
-    } else {
+    } else if (id != IDC_FN) {
+        // D1..D6 have no record; the key-setting dialog ignores them.
         emit keySettingRequested(id);
     }
 }
@@ -76,41 +106,120 @@ void KeyboardView::SetLightSwitch(bool on) {
 
 void KeyboardView::SetColourMode(bool on) {
     colourMode = on;
-    if (auto* button = window.Item<ui::CPngButton>(IDC_SWITCH)) {
+    if (ui::CPngButton* button = Button(IDC_SWITCH)) {
         button->setText(
             QString::fromStdString(texts.Text(on ? "MAIN_SWITCH_COLOR_TEXT" : "MAIN_SWITCH_FUNCTION_TEXT")));
     }
+    ShowColourMarks(on);
+}
+
+int KeyboardView::ShownSlot() {
+    const int slot = GetActiveSlot(core);
+    return core.working.image != nullptr && slot >= 0 && slot < static_cast<int>(PROFILE_BLOCK_COUNT) - 1 ? slot : -1;
+}
+
+void KeyboardView::ShowKeyAssignment(ui::CPngButton* button, KeyCode code, const KeyAction& record) {
+    if (button == nullptr) {
+        return;
+    }
+    std::lock_guard lock(core.workingLock);
+    button->SetSelected(record.kind != KIND_DEFAULT);
+    button->SetTooltip(
+        QString::fromStdString(AssignmentText(texts, KeyNameOf(texts, code), record, core.working.macros)));
+}
+
+void KeyboardView::ShowGKeyAssignment(ui::CPngButton* button, int n, const KeyAction& record) {
+    if (button == nullptr) {
+        return;
+    }
+    std::lock_guard lock(core.workingLock);
+    button->SetSelected(record.kind != KIND_DEFAULT);
+    const std::string name = "G" + std::to_string(n + 1);
+    button->SetTooltip(QString::fromStdString(AssignmentText(texts, name, record, core.working.macros)));
 }
 
 void KeyboardView::RefreshKeyView() {
-    RefreshGKeyMarks();
+    RefreshKeyTooltips();
+    ApplyFlip();
+}
+
+KeyAction KeyboardView::ShownRecord(unsigned index) {
+    // With no image or no known profile nothing can be read: every key shows as unassigned.
+    const int slot = ShownSlot();
+    return slot >= 0 ? core.working.image->Record(RecordAddress(static_cast<unsigned>(slot), index)) : KeyAction{};
+}
+
+void KeyboardView::RefreshGKeys() {
+    std::lock_guard lock(core.workingLock);
+    for (int n = 0; n < G_KEY_COUNT; ++n) {
+        ShowGKeyAssignment(GKey(n), n, ShownRecord(GRecord(n, gKeyBank)));
+    }
+}
+
+void KeyboardView::RefreshKeyTooltips() {
+    std::lock_guard lock(core.workingLock);
+    RefreshGKeys();
+    for (const KeyButton& key : KeyButtonTable) {
+        ShowKeyAssignment(Button(key.id), key.code, ShownRecord(RowOfCode(key.code)));
+    }
+    if (colourMode) {
+        ShowColourMarks(true);
+    }
+}
+
+void KeyboardView::ResetKeyTooltip(unsigned index) {
+    for (int n = 0; n < G_KEY_COUNT; ++n) {
+        if (index == GRecord(n, gKeyBank)) {
+            ShowGKeyAssignment(GKey(n), n, KeyAction{});
+            return;
+        }
+    }
+    const auto key = std::find_if(KeyButtonTable.begin(), KeyButtonTable.end(),
+                                  [index](const KeyButton& candidate) { return RowOfCode(candidate.code) == index; });
+    if (key != KeyButtonTable.end()) {
+        ShowKeyAssignment(Button(key->id), key->code, KeyAction{});
+    }
+}
+
+void KeyboardView::ResetAllKeys() {
+    {
+        std::lock_guard lock(core.workingLock);
+        const int slot = ShownSlot();
+        if (slot < 0) {
+            return;
+        }
+        ProfileImage& image = *core.working.image;
+        const auto clear = [&image, slot](unsigned index) {
+            image.SetRecord(RecordAddress(static_cast<unsigned>(slot), index), KeyAction{});
+        };
+        // Only the bank on show: the other bank's G records stay as they are. The cleared G records
+        // lose their G code with the rest of the record; their text slots are not freed.
+        for (int n = 0; n < G_KEY_COUNT; ++n) {
+            clear(GRecord(n, gKeyBank));
+            ShowGKeyAssignment(GKey(n), n, KeyAction{});
+        }
+        for (const KeyButton& key : KeyButtonTable) {
+            clear(RowOfCode(key.code));
+            ShowKeyAssignment(Button(key.id), key.code, KeyAction{});
+        }
+    }
+    emit configurationChanged();
 }
 
 void KeyboardView::RefreshGKeyMarks() {
     std::lock_guard lock(core.workingLock);
-    const int slot = GetActiveSlot(core);
-    const ProfileImage* image = core.working.image.get();
-    for (int n = 0; n < static_cast<int>(IDC_G_KEYS.size()); ++n) {
-        ui::CPngButton* button = GKey(n);
-        if (button == nullptr) {
-            continue;
+    for (int n = 0; n < G_KEY_COUNT; ++n) {
+        if (ui::CPngButton* button = GKey(n)) {
+            button->SetSelected(ShownRecord(GRecord(n, gKeyBank)).kind != KIND_DEFAULT);
         }
-        // With the active profile unknown no record can be read: no G key shows an assignment.
-        bool assigned = false;
-        if (image != nullptr && slot >= 0 && slot <= 2) {
-            const unsigned record =
-                RecordAddress(static_cast<unsigned>(slot),
-                              GKeyRecordIndex(static_cast<unsigned>(n), static_cast<unsigned>(gKeyBank)));
-            assigned = image->Record(record).kind != KIND_DEFAULT;
-        }
-        button->SetSelected(assigned);
     }
 }
 
 void KeyboardView::ShowBank(int bank) {
     gKeyBank = bank != 0 ? 1 : 0;
-    RefreshGKeyMarks();
-    if (auto* ab = window.Item<ui::CPngButton>(IDC_AB)) {
+    // The G buttons now stand for the other bank's records: their looks and their tooltips.
+    RefreshGKeys();
+    if (ui::CPngButton* ab = Button(IDC_AB)) {
         const QPixmap& lit = pictures.over;
         const QPixmap& dark = pictures.normal;
         if (gKeyBank != 0) {
@@ -120,10 +229,135 @@ void KeyboardView::ShowBank(int bank) {
         }
     }
     const QChar letter = gKeyBank != 0 ? QLatin1Char('B') : QLatin1Char('A');
-    for (int n = 0; n < static_cast<int>(IDC_G_KEYS.size()); ++n) {
+    for (int n = 0; n < G_KEY_COUNT; ++n) {
         if (ui::CPngButton* button = GKey(n)) {
             button->setText(n < CAPTIONED_G_KEYS ? QStringLiteral("%1%2").arg(letter).arg(n + 1) : QString());
         }
+    }
+    if (colourMode) {
+        ShowColourMarks(true); // the G buttons show the marks of the other bank's records
+    }
+}
+
+void KeyboardView::ShowColourMarks(bool on) {
+    std::lock_guard lock(core.workingLock);
+    const int slot = ShownSlot();
+    // The marks belong to button positions: G button n uses record n + 9 × bank, key button j record j.
+    const auto markOf = [this, slot](unsigned index) {
+        return slot >= 0 &&
+                       core.working.image->Record(RecordAddress(static_cast<unsigned>(slot), index)).colourMark != 0
+                   ? 1
+                   : 0;
+    };
+    for (int n = 0; n < G_KEY_COUNT; ++n) {
+        if (ui::CPngButton* button = GKey(n)) {
+            button->SetMarkSurfaces(
+                pictures.colour0, pictures.colour1, on,
+                markOf(static_cast<unsigned>(n) + G_KEYS_PER_BANK * static_cast<unsigned>(gKeyBank)));
+        }
+    }
+    for (unsigned j = 0; j < KeyButtonTable.size(); ++j) {
+        if (ui::CPngButton* button = Button(KeyButtonTable[j].id)) {
+            button->SetMarkSurfaces(pictures.colour0, pictures.colour1, on, markOf(j));
+        }
+    }
+}
+
+void KeyboardView::ClearKeyButtonLooks() {
+    const auto clear = [](ui::CPngButton* button) {
+        if (button != nullptr) {
+            button->SetFrameColour(QColor(0, 0, 0), 50, false);
+            button->SetSelected(false);
+        }
+    };
+    for (int n = 0; n < G_KEY_COUNT; ++n) {
+        clear(GKey(n));
+    }
+    for (const KeyButton& key : KeyButtonTable) {
+        clear(Button(key.id));
+    }
+    clear(Button(IDC_FN));
+}
+
+void KeyboardView::ToggleFlip() {
+    flip = flip == 0 ? 1 : 0;
+    settings.WriteString(SettingsStore::PROFILES_SECTION, FLIP_SETTING, flip != 0 ? "1" : "0");
+    ApplyFlip();
+}
+
+void KeyboardView::ApplyFlip() {
+    for (int f = 0; f < F_GROUP_COUNT; ++f) {
+        if (ui::CPngButton* button = Button(IDC_F1 + f)) {
+            button->setEnabled(flip == 0);
+        }
+    }
+    for (int d = 0; d < D_KEY_COUNT; ++d) {
+        if (ui::CPngButton* button = Button(IDC_D1 + d)) {
+            button->setEnabled(flip != 0);
+        }
+    }
+    if (ui::CPngButton* indicator = Button(IDC_FLIP0)) {
+        indicator->SetSelected(flip != 0);
+    }
+}
+
+void KeyboardView::PlaceArrow(int arrowId, bool left, bool lit) {
+    ui::CPngButton* arrow = Button(arrowId);
+    if (arrow == nullptr) {
+        return;
+    }
+    // The arrows point at the group the flip buttons bring in; frame 2 is the lit one.
+    const QString key = QStringLiteral("%1_ARROW_%2%3")
+                            .arg(flip != 0 ? QStringLiteral("UP") : QStringLiteral("DOWN"))
+                            .arg(left ? QStringLiteral("LEFT") : QStringLiteral("RIGHT"))
+                            .arg(lit ? 2 : 1);
+    QString& shown = left ? leftArrowKey : rightArrowKey;
+    if (key == shown) {
+        return;
+    }
+    shown = key;
+    ui::PlaceArrowButton(arrow, window.IniFile(), "BUTTONINFO", left ? "LEFT_ARROW" : "RIGHT_ARROW", "BUTTONINFO2",
+                         key.toStdString(), pictures.arrow);
+}
+
+void KeyboardView::KeyViewDrawHook(QWidget* button, bool normalLook) {
+    switch (ui::CBaseDialog::ControlId(button)) {
+    case IDC_AB:
+        for (int n = 0; n < G_KEY_COUNT; ++n) {
+            if (ui::CPngButton* g = GKey(n)) {
+                g->update();
+            }
+        }
+        break;
+    case IDC_ENTER:
+        if (ui::CPngButton* bracket = Button(IDC_RIGHT_BRACKET)) {
+            bracket->update();
+        }
+        break;
+    case IDC_FLIP0: {
+        // The group the top row shows now, then the keys and buttons beside the indicator.
+        const int first = flip != 0 ? IDC_D1 : IDC_F1;
+        const int count = flip != 0 ? D_KEY_COUNT : F_GROUP_COUNT;
+        for (int id = first; id < first + count; ++id) {
+            if (ui::CPngButton* key = Button(id)) {
+                key->update();
+            }
+        }
+        for (const int id : {IDC_F5, IDC_FLIP1, IDC_FLIP2}) {
+            if (ui::CPngButton* other = Button(id)) {
+                other->update();
+            }
+        }
+        break;
+    }
+    case IDC_FLIP1:
+        PlaceArrow(IDC_LEFT_ARROW, true, !normalLook);
+        break;
+    case IDC_FLIP2:
+        PlaceArrow(IDC_RIGHT_ARROW, false, !normalLook);
+        break;
+    default:
+        break;
     }
 }
 

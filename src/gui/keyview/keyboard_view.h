@@ -1,11 +1,14 @@
 // KeyboardView: the keyboard drawn on the main window — the 104 key buttons, G1..G9, D1..D6, Fn, the
 // lock and bank indicators and the flip controls. It shows which keys of the active profile carry an
-// assignment, follows the G-key bank, and sends key clicks where they belong.
+// assignment and what it is, follows the G-key bank and the flip setting, shows the colour marks, and
+// sends key clicks where they belong.
 #pragma once
 
-#include <QObject>
+#include "model/keycodes.h"
+#include "model/profile_image.h"
 
-#include <array>
+#include <QObject>
+#include <QString>
 
 namespace quorvel {
 struct CoreContext;
@@ -21,6 +24,9 @@ struct MainPictures;
 
 namespace quorvel::keyview {
 
+/// The settings value (section PROFILES) holding which key group the top row shows: "0" F1..F4, "1" D1..D6.
+inline constexpr const char* FLIP_SETTING = "Flip";
+
 class KeyboardView : public QObject {
     Q_OBJECT
 
@@ -29,31 +35,62 @@ public:
     KeyboardView(ui::CBaseDialog& window, const ui::MainPictures& pictures, CoreContext& core,
                  const LanguageTexts& texts, SettingsStore& settings);
 
+    /// Once the window has placed its controls: the draw hooks, the bank's captions, the flip groups
+    /// and the Switch caption.
+    void Initialise(int bank);
+
     /// A command of the window: true when `id` is one of the view's controls (it has then been handled).
     bool OnCommand(int id);
 
     /// The command of every key, G, D and Fn button.
     void DispatchKeyClick(int id);
-    /// Re-shows the G buttons of the current bank and all key buttons from the active profile.
+    /// One key button's look and tooltip for `record`: selected when it has a kind, and the text of
+    /// AssignmentText() under the key's name.
+    void ShowKeyAssignment(ui::CPngButton* button, KeyCode code, const KeyAction& record);
+    /// The same for G button `n`, named "G1".."G9" in both banks.
+    void ShowGKeyAssignment(ui::CPngButton* button, int n, const KeyAction& record);
+    /// Re-shows the G buttons of the current bank and all key buttons from the active profile, then
+    /// the flip groups.
     void RefreshKeyView();
+    /// RefreshKeyView() without the flip groups (after the key-setting dialog applied).
+    void RefreshKeyTooltips();
+    /// Shows the button of record `index` of a profile block (a G record of the current bank or a key
+    /// row) as unassigned.
+    void ResetKeyTooltip(unsigned index);
+    /// The key half of the Default button: the 104 key records and the nine G records of the shown
+    /// bank of the active profile become empty (the other bank is left alone).
+    void ResetAllKeys();
     /// WM_MAIN_LED: each G button is selected exactly when its record in the current bank has a kind.
     void RefreshGKeyMarks();
     /// The keyboard changed its G-key bank to `bank` (0 = A, 1 = B).
     void ShowBank(int bank);
+    /// Colour-mark mode on or off: the key and G buttons show the picture of their colour mark.
+    void ShowColourMarks(bool on);
+    /// Every G button, key button and Fn loses its frame colour and its selected look.
+    void ClearKeyButtonLooks();
+    /// Flip1 and Flip2: the top row switches between F1..F4 and D1..D6; the choice is kept.
+    void ToggleFlip();
+    /// The flip groups for the kept setting.
+    void ApplyFlip();
+    /// Called after the AB indicator, Enter, Flip0, Flip1 or Flip2 drew itself.
+    void KeyViewDrawHook(QWidget* button, bool normalLook);
 
     /// The Switch flag: key clicks toggle colour marks instead of setting assignments.
     bool ColourMode() const { return colourMode; }
-    /// Sets the Switch flag and the Switch button's caption.
+    /// Sets the Switch flag and the Switch button's caption and shows the marks or the assignments.
     void SetColourMode(bool on);
     int Bank() const { return gKeyBank; }
-
-    ui::CPngButton* GKey(int n) const;
-
+    /// The flip setting: 0 (F1..F4 shown) or 1 (D1..D6), as kept in the settings.
+    int FlipSetting() const { return flip; }
     /// The lighting panel's switch: key clicks paint key colours while it is on.
     void SetLightSwitch(bool on);
 
+    ui::CPngButton* GKey(int n) const;
+    ui::CPngButton* Button(int id) const;
+
 signals:
-    /// A key, G or D button was clicked to set its assignment: the key-setting dialog opens for it.
+    /// A key, G or D button was clicked to set its assignment (or, in colour-mark mode, its mark):
+    /// the key-setting dialog opens for it. Fn never asks for it.
     void keySettingRequested(int controlId);
     /// A key, D or Fn button was clicked while the light switch is on: its colour is painted.
     void paintKeyRequested(int controlId);
@@ -61,6 +98,15 @@ signals:
     void configurationChanged();
 
 private:
+    /// The active profile's slot when an image is loaded and the slot is known, else −1 (caller
+    /// holds workingLock).
+    int ShownSlot();
+    /// Record `index` of the shown slot's block; an empty record when none can be read.
+    KeyAction ShownRecord(unsigned index);
+    /// The G buttons' looks and tooltips for the records of the current bank.
+    void RefreshGKeys();
+    void PlaceArrow(int arrowId, bool left, bool lit);
+
     ui::CBaseDialog& window;
     const ui::MainPictures& pictures;
     CoreContext& core;
@@ -69,6 +115,9 @@ private:
     int gKeyBank = 0;
     bool colourMode = false;
     bool lightSwitch = false;
+    int flip = 0;
+    QString leftArrowKey;  // the BUTTONINFO2 key the left arrow shows now
+    QString rightArrowKey; // and the right one
 };
 
 } // namespace quorvel::keyview

@@ -95,7 +95,39 @@ void CPngButton::SetFrameColour(const QColor& colour, int percent, bool enabled)
 }
 
 void CPngButton::SetTooltip(const QString& text) {
+    ownTooltip = text;
     setToolTip(text);
+    UpdateCaptionTooltip();
+}
+
+void CPngButton::SetTextMargin(int pixels) {
+    textMargin = std::max(0, pixels);
+    update();
+}
+
+QRect CPngButton::CaptionRect() const {
+    return rect().adjusted(textMargin, 0, -textMargin, 0);
+}
+
+QString CPngButton::WholeCaption() const {
+    return (TextFlagsFromFormat(textFormat) & Qt::TextShowMnemonic) != 0 ? WithoutMnemonic(text()) : text();
+}
+
+QString CPngButton::ShownCaption() const {
+    const int flags = TextFlagsFromFormat(textFormat);
+    const QString caption = WholeCaption();
+    if (textAngle != 0 || textHeavy || (flags & Qt::TextSingleLine) == 0) {
+        return caption;
+    }
+    return QFontMetrics(captionFont).elidedText(caption, Qt::ElideRight, CaptionRect().width());
+}
+
+void CPngButton::UpdateCaptionTooltip() {
+    const bool cut = textEnabled && ShownCaption() != WholeCaption();
+    const QString wanted = cut && ownTooltip.isEmpty() ? text() : ownTooltip;
+    if (toolTip() != wanted) {
+        setToolTip(wanted);
+    }
 }
 
 void CPngButton::SetDrawCallback(DrawCallback callback) {
@@ -122,6 +154,8 @@ ButtonLook CPngButton::CurrentLook() const {
 }
 
 void CPngButton::paintEvent(QPaintEvent*) {
+    // The caption's length against the button is known for sure only now (text, font and size).
+    UpdateCaptionTooltip();
     const ButtonLook look = CurrentLook();
     {
         QPainter painter(this);
@@ -151,7 +185,13 @@ void CPngButton::DrawCaption(QPainter& painter, ButtonLook look) const {
     painter.setFont(captionFont);
     const int flags = TextFlagsFromFormat(textFormat);
     if (textAngle == 0 && !textHeavy) {
-        painter.drawText(rect(), flags, text());
+        const QString shown = ShownCaption();
+        if (shown != WholeCaption()) {
+            // Cut: drawn as it is, with both its beginning and the ellipsis in view.
+            painter.drawText(CaptionRect(), flags & ~Qt::TextShowMnemonic, shown);
+        } else {
+            painter.drawText(CaptionRect(), flags, text());
+        }
         return;
     }
 

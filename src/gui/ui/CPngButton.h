@@ -45,7 +45,11 @@ public:
     /// Frame-colour mode: a 2-pixel frame of `colour` is drawn instead of the picture.
     /// `percent` is kept (at most 100) for the callers that scale colours by it.
     void SetFrameColour(const QColor& colour, int percent, bool enabled);
+    /// The tooltip. A caption too long for the button is drawn cut with "…"; without a tooltip of
+    /// its own the button then shows the whole caption as its tooltip.
     void SetTooltip(const QString& text);
+    /// Room kept free between the button's left and right edges and a straight caption.
+    void SetTextMargin(int pixels);
     void SetDrawCallback(DrawCallback callback);
 
     bool IsSelected() const { return selected; }
@@ -58,6 +62,8 @@ public:
     QPoint SourcePosition() const { return {sourceX, sourceY}; }
     /// The look the next drawing uses (first match: disabled, mark, pressed, hover, selected).
     ButtonLook CurrentLook() const;
+    /// The caption as drawn: cut with "…" when it does not fit on its line.
+    QString ShownCaption() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +74,11 @@ protected:
 
 private:
     void DrawCaption(QPainter& painter, ButtonLook look) const;
+    QRect CaptionRect() const;
+    /// The caption's text as drawn when it fits (the mnemonic marks taken out).
+    QString WholeCaption() const;
+    /// The caption tells its whole text as tooltip while it is cut and the button has none of its own.
+    void UpdateCaptionTooltip();
     void UpdateCaptionFont();
     void Redraw(bool redraw);
 
@@ -89,6 +100,8 @@ private:
     int textAngle = 0;
     bool textHeavy = false;
     QFont captionFont; // made when the style changes, not on every drawing
+    int textMargin = 0;
+    QString ownTooltip;
 
     QColor frameColour;
     int framePercent = 0;

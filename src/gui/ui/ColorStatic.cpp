@@ -1,5 +1,7 @@
 #include "gui/ui/ColorStatic.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPalette>
 
 namespace quorvel::ui {
@@ -28,6 +30,30 @@ void ColorStatic::SetFontSize(double pointSize) {
     font.setPointSizeF(pointSize);
     setFont(font);
     repaint();
+}
+
+QString ColorStatic::ShownText() const {
+    if (wordWrap() || textFormat() == Qt::RichText) {
+        return text();
+    }
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void ColorStatic::paintEvent(QPaintEvent* event) {
+    const QString shown = ShownText();
+    const bool cut = shown != text();
+    const QString tip = cut ? text() : QString();
+    if (toolTip() != tip) {
+        setToolTip(tip);
+    }
+    if (!cut) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
 }
 
 } // namespace quorvel::ui

@@ -1,4 +1,5 @@
-// ColorStatic: a label drawn without a background, so the dialog picture shows through its text.
+// ColorStatic: a label drawn without a background, so the dialog picture shows through its text. A
+// one-line text longer than the label is drawn cut with "…" and shown whole as the label's tooltip.
 #pragma once
 
 #include <QColor>
@@ -17,6 +18,11 @@ public:
     /// Font size in points; redraws at once.
     void SetFontSize(double pointSize);
     QColor TextColour() const { return textColour; }
+    /// The text as drawn: cut with "…" when a one-line label is too narrow for it.
+    QString ShownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor textColour{255, 255, 255};

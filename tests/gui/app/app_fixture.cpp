@@ -1,6 +1,9 @@
 #include "app_fixture.h"
 #include "wait_for.h"
 
+#include "model/key_matrix.h"
+#include "profiles/profile_file.h"
+#include "profiles/profile_store.h"
 #include "text/language_texts.h"
 
 #include <QMenu>
@@ -140,6 +143,22 @@ LightingBlock ProgramFixture::LightingRecordOf(int profile) const {
     SimControl::Get().readArea(SIM_AREA_LIGHTING, static_cast<std::uint32_t>(record.size() * profile), record.data(),
                                static_cast<std::uint32_t>(record.size()));
     return record;
+}
+
+void ProgramFixture::PutKeyMatrix(int slot, const ProfileImage& image) const {
+    KeyMatrix factory{};
+    SimControl::Get().readArea(SIM_AREA_FACTORY_KEYMAP, 0, factory.data(), static_cast<std::uint32_t>(factory.size()));
+    const KeyMatrix matrix = EncodeKeyMatrix(image, static_cast<unsigned>(slot), factory, {});
+    ASSERT_GT(SimControl::Get().writeArea(SIM_AREA_KEYMAPS, static_cast<std::uint32_t>(matrix.size() * slot),
+                                          matrix.data(), static_cast<std::uint32_t>(matrix.size())),
+              0);
+}
+
+std::filesystem::path ProgramFixture::LoadWorkingSet(WorkingSet& set) {
+    const std::filesystem::path file = std::filesystem::path(scratch.path().toStdString()) / "loaded.ktp";
+    EXPECT_TRUE(WriteProfileFile(file, set));
+    EXPECT_EQ(LoadProfileFile(context->core, file), 1);
+    return file;
 }
 
 } // namespace quorvel::app::test

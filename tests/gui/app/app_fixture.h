@@ -18,7 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Failed comparisons of texts print the texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quorvel::app::test {
 
@@ -89,6 +95,12 @@ protected:
     std::vector<std::uint8_t> KeyMatrixOf(int slot) const;
     /// Lighting record of a profile as the simulated keyboard holds it.
     LightingBlock LightingRecordOf(int profile) const;
+    /// Puts block `slot` of `image` into the simulated keyboard as the key matrix of `slot`, encoded
+    /// against its factory matrix as an upload would.
+    void PutKeyMatrix(int slot, const ProfileImage& image) const;
+    /// Makes `set` the WorkingSet as reading a restored file does: written to a profile file in the
+    /// scratch folder and read back. Returns the file.
+    std::filesystem::path LoadWorkingSet(WorkingSet& set);
 
     QTemporaryDir scratch;
     std::unique_ptr<AppContext> context;

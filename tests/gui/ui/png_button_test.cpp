@@ -299,6 +299,67 @@ TEST_F(PngButtonTest, SlantedHeavyCaptionRisesAndIsCentred) {
     EXPECT_LE(std::abs((top + bottom) / 2 - shot.height() / 2), 12);
 }
 
+// A caption longer than its button keeps its beginning, ends in "…" and is told whole as tooltip,
+// unless the button has a tooltip of its own.
+TEST_F(PngButtonTest, CaptionTooLongIsCutAndToldWholeAsTooltip) {
+    const QString whole = QStringLiteral("Tastenfunktionen und Makros");
+    const struct {
+        QString caption;
+        QString ownTooltip;
+        bool cut;
+        QString tooltip;
+    } cases[] = {
+        {QStringLiteral("OK"), QString(), false, QString()},
+        {whole, QString(), true, whole},
+        {whole, QStringLiteral("own"), true, QStringLiteral("own")},
+    };
+    for (const auto& c : cases) {
+        CPngButton button(&window);
+        button.setGeometry(0, 0, 60, 20);
+        button.SetTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), Qt::white, Qt::white, Qt::white, Qt::white,
+                            Qt::white, TEXT_CENTRED);
+        button.setText(c.caption);
+        if (!c.ownTooltip.isEmpty()) {
+            button.SetTooltip(c.ownTooltip);
+        }
+        window.grab(); // drawn once, as on the screen
+        const QString shown = button.ShownCaption();
+        EXPECT_EQ(shown != c.caption, c.cut) << shown.toStdString();
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.caption.startsWith(shown.left(shown.size() - 1))) << shown.toStdString();
+        }
+        EXPECT_EQ(button.toolTip(), c.tooltip);
+    }
+}
+
+// A left-aligned caption keeps its distance from the button's left edge.
+TEST_F(PngButtonTest, TextMarginKeepsTheCaptionOffTheEdge) {
+    const auto firstLitColumn = [](CPngButton& button) {
+        QImage shot(button.size(), QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        button.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int x = 0; x < shot.width(); ++x) {
+            for (int y = 0; y < shot.height(); ++y) {
+                if (qGray(shot.pixel(x, y)) > 128) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    CPngButton button;
+    button.resize(120, 24);
+    button.setText(QStringLiteral("Key functions"));
+    button.SetTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), Qt::white, Qt::white, Qt::white, Qt::white,
+                        Qt::white, TEXT_LEFT_CENTRED);
+    const int flush = firstLitColumn(button);
+    ASSERT_GE(flush, 0);
+    EXPECT_LT(flush, 4);
+    button.SetTextMargin(10);
+    EXPECT_GE(firstLitColumn(button), 10);
+}
+
 TEST_F(PngButtonTest, DrawCallbackTellsWhetherTheNormalLookWasDrawn) {
     CPngButton button(&window);
     PlaceImageButton(&button, ini, "BUTTONINFO", "CONTROL_OK", Set());

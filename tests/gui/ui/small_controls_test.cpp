@@ -132,6 +132,22 @@ TEST(ColorStaticTest, TextColourAndSizeAreUsed) {
     EXPECT_FALSE(label.autoFillBackground());
 }
 
+TEST(ColorStaticTest, TextTooLongIsCutAndToldWholeAsTooltip) {
+    QWidget window;
+    window.resize(300, 60);
+    ColorStatic label(&window);
+    label.setGeometry(0, 0, 70, 20);
+    label.setText(QStringLiteral("Helligkeit der Beleuchtung"));
+    window.grab();
+    EXPECT_TRUE(label.ShownText().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(label.text().startsWith(label.ShownText().chopped(1)));
+    EXPECT_EQ(label.toolTip(), label.text());
+    label.setText(QStringLiteral("Speed"));
+    window.grab();
+    EXPECT_EQ(label.ShownText(), QStringLiteral("Speed"));
+    EXPECT_EQ(label.toolTip(), QString());
+}
+
 TEST(SkinStyleTest, UnknownFacesFallBackToSansSerifOfTheSameSize) {
     const QFont font = SkinFont(QStringLiteral("Arial Unicode MS"), 10, FONT_WEIGHT_HEAVY);
     EXPECT_NE(QFontInfo(font).family(), QStringLiteral("Arial Unicode MS"));
