@@ -33,7 +33,7 @@ std::int32_t Bridge::Start() {
     }
     watch = OpenHotplugWatch();
     folderWatch = NodeFolderWatch::Open(DeviceFolder());
-    if (!watch && !folderWatch) {
+    if (!folderWatch && !(watch && HotplugDaemonRunning())) {
         Log(1, "no hot-plug announcements; looking for an absent keyboard every second");
     }
     dispatcher.Start();
@@ -241,7 +241,8 @@ void Bridge::WatchRun() {
         if (graceEnds) {
             timeoutMs = static_cast<int>(
                 std::max<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(*graceEnds - now).count(), 0));
-        } else if (!watch && !folderWatch && DeviceCount(UnitKind::Command) == 0) {
+        } else if (!folderWatch && !(watch && HotplugDaemonRunning()) && DeviceCount(UnitKind::Command) == 0) {
+            // Nothing would tell of an arrival: look now and then, only while no keyboard is here.
             timeoutMs = static_cast<int>(POLL_INTERVAL.count());
         }
         pollfd entries[3] = {{wakeFd, POLLIN, 0},

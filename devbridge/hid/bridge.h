@@ -5,8 +5,8 @@
 // announcement, a hidraw file coming or going in the device folder, a node lost by its worker, or
 // End. Where no device manager feeds the announcements (containers, minimal systems) the device
 // folder alone tells of arrivals and removals; where one runs, a change in the folder that it does
-// not announce within MONITOR_GRACE is acted on all the same. Only when neither can be watched is
-// the keyboard looked for at intervals, and then only while none is present.
+// not announce within MONITOR_GRACE is acted on all the same. Only when nothing would tell of an
+// arrival is the keyboard looked for at intervals, and then only while none is present.
 #pragma once
 
 #include <array>

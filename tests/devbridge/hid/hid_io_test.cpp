@@ -211,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // A manager that runs but does not announce is waited for a while, then overruled.
                       HotplugCase{"silent device manager, the device folder tells", true, true, true, false, false},
                       HotplugCase{"nothing to watch, an absent keyboard is looked for", false, false, false, false,
-                                  false}),
+                                  false},
+                      HotplugCase{"a monitor nobody feeds and no folder, an absent keyboard is looked for", true, false,
+                                  false, false, false}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace_if(
