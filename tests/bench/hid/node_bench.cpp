@@ -1,9 +1,10 @@
 // libDevBridge.so's node I/O on a fake node whose keyboard (the simulated keyboard's command
 // handling) answers 1 ms after each request, driven by the program's transaction layer.
 //
-// "ratio" is the time of a transaction divided by the 1 ms the keyboard takes: what the library
-// and the transaction layer add to the round trip. The first request after an idle spell is
-// measured the same way. The idle figure counts how often the library's threads ran while no
+// "ratio" is the mean time of a transaction divided by the 1 ms the keyboard takes: what the
+// library and the transaction layer add to the round trip; "median_ratio" the same for the median,
+// which a virtual machine's occasional stalls of a few milliseconds do not move. The first request
+// after an idle spell is measured the same way. The idle figure counts how often the library's threads ran while no
 // request was made for 5 s: the context switches of every thread named devbridge-*, read from
 // /proc/self/task/*/status before and after. The bare round trips on the same fake node, without
 // the library, show what this machine's wake-ups and the fake keyboard's timing cost on their own.
@@ -14,14 +15,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "devbridge.h"
 #include "device/device_commands.h"
@@ -116,27 +120,46 @@ std::map<std::string, long> LibraryThreadSwitches() {
     return switches;
 }
 
-/// One transaction per iteration, back to back.
+/// Times each `request` (after `pause`, untimed) and sets the counters: mean, median and 90th
+/// percentile in microseconds, and the mean's and the median's ratios to the keyboard's latency.
+template <typename Request>
+void TimeRequests(benchmark::State& state, std::chrono::nanoseconds pause, Request request) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(pause);
+        const auto start = std::chrono::steady_clock::now();
+        if (!request()) {
+            state.SkipWithError("the request failed");
+            return;
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        times.push_back(elapsed.count() * 1e6);
+    }
+    if (times.empty()) {
+        return;
+    }
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double latency = static_cast<double>(LATENCY.count());
+    state.counters["mean_us"] = mean;
+    state.counters["median_us"] = median;
+    state.counters["p90_us"] = times[times.size() * 9 / 10];
+    state.counters["ratio"] = mean / latency;
+    state.counters["median_ratio"] = median / latency;
+}
+
+/// One transaction after another.
 void BM_Transaction(benchmark::State& state) {
     Rig& rig = GetRig();
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        if (!Transact(rig)) {
-            state.SkipWithError("the transaction failed");
-            return;
-        }
-    }
-    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-    const double perTransaction = elapsed.count() / static_cast<double>(state.iterations());
-    state.counters["latency_us"] = static_cast<double>(LATENCY.count());
-    state.counters["per_transaction_us"] = perTransaction;
-    state.counters["ratio"] = perTransaction / static_cast<double>(LATENCY.count());
+    TimeRequests(state, 0ns, [&rig] { return Transact(rig); });
 }
-BENCHMARK(BM_Transaction)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Transaction)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 /// The same keyboard without the library: a request written on a fake node and its answer read
 /// back by the writing thread itself. What the system's wake-ups and the fake keyboard's timing
@@ -170,42 +193,9 @@ void BM_BareNodeRoundTrip(benchmark::State& state) {
         state.SkipWithError("no fake node");
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        if (!bare.RoundTrip()) {
-            state.SkipWithError("the fake node did not answer");
-            return;
-        }
-    }
-    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-    const double perRoundTrip = elapsed.count() / static_cast<double>(state.iterations());
-    state.counters["per_round_trip_us"] = perRoundTrip;
-    state.counters["ratio"] = perRoundTrip / static_cast<double>(LATENCY.count());
+    TimeRequests(state, 0ns, [&bare] { return bare.RoundTrip(); });
 }
-BENCHMARK(BM_BareNodeRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-/// Times `request` after 5 s without one, each iteration; only the request is timed.
-template <typename Request>
-void AfterIdle(benchmark::State& state, Request request) {
-    double total = 0;
-    double worst = 0;
-    for (auto _ : state) {
-        std::this_thread::sleep_for(IDLE);
-        const auto start = std::chrono::steady_clock::now();
-        if (!request()) {
-            state.SkipWithError("the request failed");
-            return;
-        }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        total += elapsed.count() * 1e6;
-        worst = std::max(worst, elapsed.count() * 1e6);
-    }
-    const double mean = total / static_cast<double>(state.iterations());
-    state.counters["first_request_us"] = mean;
-    state.counters["worst_us"] = worst;
-    state.counters["ratio"] = mean / static_cast<double>(LATENCY.count());
-}
+BENCHMARK(BM_BareNodeRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 /// The first transaction after 5 s without any.
 void BM_FirstRequestAfterIdle(benchmark::State& state) {
@@ -214,9 +204,9 @@ void BM_FirstRequestAfterIdle(benchmark::State& state) {
         state.SkipWithError(rig.error.c_str());
         return;
     }
-    AfterIdle(state, [&rig] { return Transact(rig); });
+    TimeRequests(state, IDLE, [&rig] { return Transact(rig); });
 }
-BENCHMARK(BM_FirstRequestAfterIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
+BENCHMARK(BM_FirstRequestAfterIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6);
 
 /// The first bare round trip after 5 s without any, for reference.
 void BM_BareFirstRoundTripAfterIdle(benchmark::State& state) {
@@ -225,9 +215,9 @@ void BM_BareFirstRoundTripAfterIdle(benchmark::State& state) {
         state.SkipWithError("no fake node");
         return;
     }
-    AfterIdle(state, [&bare] { return bare.RoundTrip(); });
+    TimeRequests(state, IDLE, [&bare] { return bare.RoundTrip(); });
 }
-BENCHMARK(BM_BareFirstRoundTripAfterIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
+BENCHMARK(BM_BareFirstRoundTripAfterIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6);
 
 /// The library's threads while the keyboard sits idle for 5 s.
 void BM_IdleWakeups(benchmark::State& state) {
