@@ -12,13 +12,6 @@ std::uint16_t RecordAddress(int profile) {
     return static_cast<std::uint16_t>(LIGHTING_BLOCK_BYTES * static_cast<std::size_t>(profile));
 }
 
-// The first failure of a sequence is the one worth reporting.
-void Keep(int& first, int result) {
-    if (first == RESULT_DONE && result != RESULT_DONE) {
-        first = result;
-    }
-}
-
 } // namespace
 
 int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
@@ -59,10 +52,10 @@ int WriteLightingBytes(DeviceCommands* device, int profile, std::span<const Ligh
     }
     int first = device->Begin();
     for (const LightingWrite& item : items) {
-        Keep(first,
-             device->WriteLighting(item.bytes, static_cast<std::uint16_t>(RecordAddress(profile) + item.offset)));
+        KeepFirstFailure(
+            first, device->WriteLighting(item.bytes, static_cast<std::uint16_t>(RecordAddress(profile) + item.offset)));
     }
-    Keep(first, device->End());
+    KeepFirstFailure(first, device->End());
     return first;
 }
 

@@ -12,8 +12,16 @@ namespace quorvel {
 
 class DeviceCommands;
 
-/// An item outside the 42-byte record (or of no bytes): nothing is sent.
+/// An item outside the 42-byte record (or of no bytes), or a key entry outside 0..125: nothing is sent.
 inline constexpr int RESULT_OUTSIDE_RECORD = -202;
+
+/// Keeps the first failure of a write bracket in `first` (which starts as a command's result): the
+/// commands after a failure are still sent, but the first failure is the one worth reporting.
+inline void KeepFirstFailure(int& first, int result) {
+    if (first == RESULT_DONE && result != RESULT_DONE) {
+        first = result;
+    }
+}
 
 /// What the program last read of the keyboard's lighting.
 struct LightingRecords {

@@ -287,6 +287,34 @@ int ProfileStrings::Write(const fs::path& file, std::string_view section, std::s
     });
 }
 
+int ProfileStrings::WriteKeys(const fs::path& file, std::string_view section,
+                              std::span<const std::pair<std::string, std::string>> keysAndValues) {
+    if (!IsStorableName(section)) {
+        return 0;
+    }
+    for (const auto& [key, value] : keysAndValues) {
+        if (!IsStorableName(key) || !IsStorableValue(value)) {
+            return 0;
+        }
+    }
+    std::string sectionName(Trim(section));
+    return impl->Modify(file, [&](CSimpleIniA& ini) {
+        Change outcome = Change::Unchanged;
+        for (const auto& [key, value] : keysAndValues) {
+            std::string keyName(Trim(key));
+            const char* old = ini.GetValue(sectionName.c_str(), keyName.c_str(), nullptr);
+            if (old != nullptr && value == old) {
+                continue;
+            }
+            if (ini.SetValue(sectionName.c_str(), keyName.c_str(), value.c_str(), nullptr, true) < 0) {
+                return Change::Failed;
+            }
+            outcome = Change::Changed;
+        }
+        return outcome;
+    });
+}
+
 int ProfileStrings::DeleteKey(const fs::path& file, std::string_view section, std::string_view key) {
     std::string sectionName(Trim(section));
     std::string keyName(Trim(key));

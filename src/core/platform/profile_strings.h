@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvel {
 
@@ -46,6 +48,12 @@ public:
     /// IsStorableName() and IsStorableValue()) or the file cannot be read or replaced.
     int Write(const std::filesystem::path& file, std::string_view section, std::string_view key,
               std::string_view value);
+
+    /// Sets several keys of one section in one replacement of the file, as Write() would one by one
+    /// but with one save: a change of a hundred keys costs one write to disk. Nothing is written when
+    /// any name or value cannot be stored. Returns 1 on success, 0 on failure.
+    int WriteKeys(const std::filesystem::path& file, std::string_view section,
+                  std::span<const std::pair<std::string, std::string>> keysAndValues);
 
     /// Removes one key. Returns 1 when the key is absent afterwards, 0 on failure.
     int DeleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key);

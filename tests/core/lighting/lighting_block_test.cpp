@@ -5,17 +5,9 @@
 
 #include "lighting/lighting_block.h"
 #include "lighting/lighting_writes.h"
+#include "lighting_print.h"
 
 namespace quorvel {
-
-void PrintTo(const LightingWrite& write, std::ostream* out) {
-    *out << "@" << int(write.offset) << "{";
-    for (const auto b : write.bytes) {
-        *out << " " << int(b);
-    }
-    *out << " }";
-}
-
 namespace {
 
 LightingBlock RecordWith(std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes) {

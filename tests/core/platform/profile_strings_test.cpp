@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -123,6 +126,32 @@ TEST_F(ProfileStringsTest, WriteChangesOneKeyAndKeepsTheRest) {
     EXPECT_NE(text.find("; kept comment"), std::string::npos);
     // The changed key keeps its original spelling rather than gaining a second entry.
     EXPECT_EQ(text.find("X="), std::string::npos);
+}
+
+TEST_F(ProfileStringsTest, WriteKeysChangesManyKeysInOneReplacement) {
+    WriteFile(file, "; kept comment\n[A]\nx=1\ny=2\n[B]\nz=3\n");
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    const ino_t before = Inode(file);
+    ASSERT_EQ(strings.WriteKeys(file, "a", Keys{{"X", "10"}, {"y", "2"}, {"w", "new"}}), 1);
+    EXPECT_EQ(strings.Read(file, "A", "x", ""), "10");
+    EXPECT_EQ(strings.Read(file, "A", "y", ""), "2");
+    EXPECT_EQ(strings.Read(file, "A", "w", ""), "new");
+    EXPECT_EQ(strings.Read(file, "B", "z", ""), "3");
+    EXPECT_NE(ReadFile(file).find("; kept comment"), std::string::npos);
+    EXPECT_NE(Inode(file), before) << "replaced by rename";
+
+    const ino_t written = Inode(file);
+    ASSERT_EQ(strings.WriteKeys(file, "A", Keys{{"x", "10"}, {"w", "new"}}), 1);
+    EXPECT_EQ(Inode(file), written) << "nothing changed, nothing rewritten";
+
+    const std::string text = ReadFile(file);
+    EXPECT_EQ(strings.WriteKeys(file, "A", Keys{{"x", "11"}, {"v", "bad\nvalue"}}), 0);
+    EXPECT_EQ(strings.WriteKeys(file, "A", Keys{{"x", "11"}, {"a=b", "v"}}), 0);
+    EXPECT_EQ(strings.WriteKeys(file, "A]", Keys{{"x", "11"}}), 0);
+    EXPECT_EQ(ReadFile(file), text) << "one key that cannot be stored: nothing is written";
+
+    EXPECT_EQ(strings.WriteKeys(folder / "new.ini", "S", Keys{{"k", "v"}}), 1);
+    EXPECT_EQ(strings.Read(folder / "new.ini", "S", "k", ""), "v");
 }
 
 TEST_F(ProfileStringsTest, WriteCreatesTheFileButNotItsFolder) {

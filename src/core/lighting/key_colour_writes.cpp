@@ -1,0 +1,55 @@
+#include "lighting/key_colour_writes.h"
+
+#include <array>
+
+#include "device/device_commands.h"
+#include "lighting/key_colour_table.h"
+#include "lighting/lighting_block.h"
+#include "lighting/lighting_device.h"
+
+namespace quorvel {
+
+namespace {
+
+bool ValidProfile(int profile) {
+    return profile >= 0 && profile < PROFILE_SLOT_COUNT;
+}
+
+} // namespace
+
+int SendKeyColours(DeviceCommands* device, const KeyColourTable& table, int profile) {
+    if (!ValidProfile(profile)) {
+        return RESULT_SLOT_OUT_OF_RANGE;
+    }
+    if (device == nullptr) {
+        return RESULT_NO_DEVICE;
+    }
+    const auto bytes = table.ProfileBytes(profile);
+    constexpr std::size_t chunkBytes = 3 * KEY_COLOUR_CHUNK_ENTRIES;
+    int first = device->Begin();
+    for (int n = 0; n < KEY_COLOUR_CHUNKS; ++n) {
+        const auto chunk = bytes.subspan(static_cast<std::size_t>(n) * chunkBytes, chunkBytes);
+        KeepFirstFailure(first, device->WriteKeyColours(chunk, n * KEY_COLOUR_CHUNK_ENTRIES, profile));
+    }
+    KeepFirstFailure(first, device->End());
+    return first;
+}
+
+int SendKeyColour(DeviceCommands* device, int profile, int ledIndex, std::uint32_t colour) {
+    if (!ValidProfile(profile)) {
+        return RESULT_SLOT_OUT_OF_RANGE;
+    }
+    if (ledIndex < 0 || ledIndex >= LED_ENTRY_COUNT) {
+        return RESULT_OUTSIDE_RECORD;
+    }
+    if (device == nullptr) {
+        return RESULT_NO_DEVICE;
+    }
+    const std::array<std::uint8_t, 3> rgb = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+    int first = device->Begin();
+    KeepFirstFailure(first, device->WriteKeyColours(rgb, ledIndex, profile));
+    KeepFirstFailure(first, device->End());
+    return first;
+}
+
+} // namespace quorvel

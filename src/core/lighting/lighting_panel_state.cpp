@@ -1,0 +1,92 @@
+#include "lighting/lighting_panel_state.h"
+
+#include <algorithm>
+
+#include "lighting/light_switch.h"
+
+namespace quorvel {
+
+namespace {
+
+std::uint8_t Byte(int value) {
+    return static_cast<std::uint8_t>(value);
+}
+
+} // namespace
+
+int LoadLightingPanelState(DeviceCommands* device, const LightSwitchSetting& lightSwitchSetting, LightSwitchLoad how,
+                           LightingPanelState& state) {
+    const int result = LoadLightingFromDevice(device, state.records);
+    state.modeTable = ModeTable(state.records.supportedModes);
+    if (result != 0) {
+        return result;
+    }
+    if (state.currentProfile >= 0 && state.currentProfile < PROFILE_SLOT_COUNT) {
+        state.settings = UnpackLightingBlock(state.records.blocks[static_cast<std::size_t>(state.currentProfile)]);
+    }
+    const bool on = lightSwitchSetting.IsOn();
+    state.lightSwitch = how == LightSwitchLoad::Exactly ? on : (state.lightSwitch || on);
+    return 0;
+}
+
+std::vector<LightingWrite> SelectEffect(LightingPanelState& state, int mode) {
+    std::vector<LightingWrite> writes = ModeSelectionWrites(mode, state.settings.multicolour);
+    if (!writes.empty()) {
+        state.settings.mode = mode;
+        state.previewStarted = false;
+    }
+    return writes;
+}
+
+std::optional<LightingWrite> MoveBrightnessSlider(LightingPanelState& state, int position) {
+    const int brightness = std::clamp(position, 0, int{BRIGHTNESS_MAX});
+    if (brightness == state.settings.brightness) {
+        return std::nullopt;
+    }
+    state.settings.brightness = brightness;
+    return FieldWrite(LIGHT_BRIGHTNESS_OFFSET, Byte(brightness));
+}
+
+std::optional<LightingWrite> MoveSpeedSlider(LightingPanelState& state, int position) {
+    const int speed = SPEED_MAX - std::clamp(position, 0, int{SPEED_MAX});
+    if (speed == state.settings.speed) {
+        return std::nullopt;
+    }
+    state.settings.speed = speed;
+    return FieldWrite(LIGHT_SPEED_OFFSET, Byte(speed));
+}
+
+LightingWrite ChooseDirection(LightingPanelState& state, int direction) {
+    state.settings.direction = direction == DIRECTION_FIRST ? DIRECTION_FIRST : DIRECTION_SECOND;
+    return FieldWrite(LIGHT_DIRECTION_OFFSET, Byte(state.settings.direction));
+}
+
+std::vector<LightingWrite> PickEffectColour(LightingPanelState& state, std::uint32_t colour) {
+    state.settings.multicolour = false;
+    state.settings.effectColour = colour & 0xFFFFFFu;
+    return EffectColourWrites(state.settings.effectColour);
+}
+
+LightingWrite ToggleMulticolour(LightingPanelState& state) {
+    state.settings.multicolour = !state.settings.multicolour;
+    return FieldWrite(LIGHT_MULTICOLOUR_OFFSET, state.settings.multicolour ? 1 : 0);
+}
+
+LightingWrite ChooseColourChoice(LightingPanelState& state, int choice) {
+    state.settings.choiceColour = std::clamp(choice, 0, int{CHOICE_COLOUR_MAX});
+    return FieldWrite(LIGHT_CHOICE_COLOUR_OFFSET, Byte(state.settings.choiceColour));
+}
+
+LightingWrite ChooseReportRate(LightingPanelState& state, int reportRate) {
+    state.settings.reportRate = std::clamp(reportRate, 0, int{REPORT_RATE_MAX});
+    return FieldWrite(LIGHT_REPORT_RATE_OFFSET, Byte(state.settings.reportRate));
+}
+
+LightingSettings DefaultLightingSettings() {
+    LightingBlock block{};
+    const auto record = DefaultLightingRecord();
+    std::copy(record.begin(), record.end(), block.begin());
+    return UnpackLightingBlock(block);
+}
+
+} // namespace quorvel

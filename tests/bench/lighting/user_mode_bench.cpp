@@ -1,0 +1,93 @@
+// What a user mode costs the program between click and keyboard: loading one (109 values of its
+// file), a base colour change that recolours every key (one save of the tools, one of the keys), and
+// painting one key (one save).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "lighting/led_index.h"
+#include "lighting/user_mode_editor.h"
+#include "platform/app_paths.h"
+#include "platform/environment.h"
+#include "platform/profile_strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorvel;
+
+/// A per-user folder whose profile 0 file has a painted user mode, as a user's file looks.
+struct BenchFolder {
+    fs::path root;
+    Environment env;
+    AppPaths paths;
+
+    BenchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        env.Set("XDG_DATA_HOME", (root / "data").string());
+        env.Set("XDG_CONFIG_HOME", (root / "config").string());
+        paths = AppPaths::Build(root / "bin/quorvel", env);
+        CreateUserFolder(paths);
+        ProfileStrings strings;
+        UserModeFile file(strings, UserModeFilePath(paths, 0));
+        for (int mode = 0; mode < USER_MODE_COUNT; ++mode) {
+            file.WriteModeName(mode, "User " + std::to_string(mode + 1));
+            file.WriteTools(mode, {TOOL_PAINT, 0x0000FF, 0xFFA000});
+            std::vector<std::pair<int, KeyColourEntry>> keys;
+            for (const KeyLed& key : UserModeKeyLeds()) {
+                keys.emplace_back(key.ledIndex, KeyColourEntry{0x0000FF, true});
+            }
+            file.WriteKeyEntries(mode, keys);
+        }
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+void BM_LoadUserMode(benchmark::State& state) {
+    BenchFolder folder;
+    ProfileStrings strings;
+    UserModeEditor editor(strings, folder.paths, nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(editor.LoadUserMode(0));
+    }
+}
+BENCHMARK(BM_LoadUserMode)->Unit(benchmark::kMicrosecond);
+
+void BM_BaseColourRecoloursEveryKey(benchmark::State& state) {
+    BenchFolder folder;
+    ProfileStrings strings;
+    UserModeEditor editor(strings, folder.paths, nullptr);
+    editor.LoadUserMode(0);
+    std::uint32_t colour = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(editor.SetBaseColour(colour++));
+    }
+}
+BENCHMARK(BM_BaseColourRecoloursEveryKey)->Unit(benchmark::kMillisecond);
+
+void BM_PaintOneKey(benchmark::State& state) {
+    BenchFolder folder;
+    ProfileStrings strings;
+    UserModeEditor editor(strings, folder.paths, nullptr);
+    editor.LoadUserMode(0);
+    std::uint32_t colour = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.SetPaintColour(colour++);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(editor.PaintKey(64));
+    }
+}
+BENCHMARK(BM_PaintOneKey)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
