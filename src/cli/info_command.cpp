@@ -9,6 +9,7 @@
 #include "lighting_output.h"
 #include "profiles/active_slot.h"
 #include "session.h"
+#include "user_modes.h"
 
 namespace quorvel::cli {
 
@@ -44,6 +45,7 @@ public:
         }
 
         const ModeTable modes(records.supportedModes);
+        const bool userModes = OffersUserModes(records.supportedModes);
         if (session.Json()) {
             nlohmann::json supported = nlohmann::json::array();
             for (int k = 0; k < modes.Count(); ++k) {
@@ -51,8 +53,12 @@ public:
             }
             nlohmann::json lighting = nlohmann::json::array();
             for (int slot = 0; slot < PROFILE_SLOT_COUNT; ++slot) {
-                lighting.push_back(
-                    LightingJson(slot, UnpackLightingBlock(records.blocks[static_cast<std::size_t>(slot)])));
+                nlohmann::json entry =
+                    LightingJson(slot, UnpackLightingBlock(records.blocks[static_cast<std::size_t>(slot)]));
+                if (userModes) {
+                    entry["userModes"] = UserModesJson(ReadUserModes(context.paths, slot));
+                }
+                lighting.push_back(std::move(entry));
             }
             PrintJson(session.Out(), {
                                          {"keyboards", session.KeyboardCount()},
@@ -78,6 +84,9 @@ public:
             out << LightingLine(slot, UnpackLightingBlock(records.blocks[static_cast<std::size_t>(slot)]),
                                 session.Texts())
                 << '\n';
+            if (userModes) {
+                out << UserModesLine(slot, ReadUserModes(context.paths, slot)) << '\n';
+            }
         }
         return STATUS_DONE;
     }

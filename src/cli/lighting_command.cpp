@@ -13,6 +13,7 @@
 #include "option_checks.h"
 #include "profiles/active_slot.h"
 #include "session.h"
+#include "user_modes.h"
 
 namespace quorvel::cli {
 
@@ -38,11 +39,19 @@ public:
             sub->add_option("--multicolour", multicolour, "Multicolour off (0) or on (1)")->check(CLI::Range(0, 1));
         reportRateOption = sub->add_option("--report-rate", reportRate, "USB report rate 0..3 (report1..report4)")
                                ->check(CLI::Range(0, int{REPORT_RATE_MAX}));
+        userModeOption = sub->add_option("--user-mode", userMode,
+                                         "Choose user mode 0..9 of the slot: sends its key colours and mode 20")
+                             ->check(CLI::Range(0, USER_MODE_COUNT - 1));
         return sub;
     }
 
     int Run(Session& session) override {
         const LightingChange change = Change();
+        if (userModeOption->count() > 0 && change.mode != USER_LIGHTING_MODE) {
+            session.Error("--user-mode shows the user mode's colours in lighting mode 20; it cannot go with --mode " +
+                          std::to_string(*change.mode));
+            return STATUS_BAD_INPUT;
+        }
         if (const int status = session.Connect(); status != STATUS_DONE) {
             return status;
         }
@@ -66,10 +75,18 @@ public:
         const LightingSettings current = UnpackLightingBlock(records.blocks[index]);
 
         if (change.Empty()) {
+            const bool userModes = OffersUserModes(records.supportedModes);
             if (session.Json()) {
-                PrintJson(session.Out(), LightingJson(target, current));
+                nlohmann::json lighting = LightingJson(target, current);
+                if (userModes) {
+                    lighting["userModes"] = UserModesJson(ReadUserModes(context.paths, target));
+                }
+                PrintJson(session.Out(), lighting);
             } else {
                 session.Out() << LightingLine(target, current, session.Texts()) << '\n';
+                if (userModes) {
+                    session.Out() << UserModesLine(target, ReadUserModes(context.paths, target)) << '\n';
+                }
             }
             return STATUS_DONE;
         }
@@ -79,12 +96,21 @@ public:
                           " (see quorvelctl info)");
             return STATUS_BAD_INPUT;
         }
+        int status = STATUS_DONE;
+        if (userModeOption->count() > 0) {
+            // The colours go first, so that the keyboard switches to the user mode with them in place.
+            bool coloursSent = false;
+            status = ChooseUserMode(session, target, userMode, coloursSent);
+            if (!coloursSent) {
+                return status;
+            }
+        }
         const int result = WriteLightingBytes(context.device, target, WritesForChange(change, current));
         if (result != RESULT_DONE) {
             session.Error("the keyboard did not take the lighting (result " + std::to_string(result) + ")");
             return STATUS_FAILED;
         }
-        return STATUS_DONE;
+        return status;
     }
 
 private:
@@ -92,6 +118,8 @@ private:
         LightingChange change;
         if (modeOption->count() > 0) {
             change.mode = mode;
+        } else if (userModeOption->count() > 0) {
+            change.mode = USER_LIGHTING_MODE;
         }
         if (brightnessOption->count() > 0) {
             change.brightness = brightness;
@@ -122,6 +150,7 @@ private:
     CLI::Option* colourOption = nullptr;
     CLI::Option* multicolourOption = nullptr;
     CLI::Option* reportRateOption = nullptr;
+    CLI::Option* userModeOption = nullptr;
     int slot = 0;
     int mode = 0;
     int brightness = 0;
@@ -130,6 +159,7 @@ private:
     std::string colour;
     int multicolour = 0;
     int reportRate = 0;
+    int userMode = 0;
 };
 
 } // namespace
