@@ -51,39 +51,40 @@ struct BenchFolder {
     }
 };
 
-void BM_LoadUserMode(benchmark::State& state) {
+/// An editor on the painted file, its user mode loaded; no keyboard.
+struct LoadedEditor {
     BenchFolder folder;
     ProfileStrings strings;
-    UserModeEditor editor(strings, folder.paths, nullptr);
+    UserModeEditor editor{strings, folder.paths, nullptr};
+
+    LoadedEditor() { editor.LoadUserMode(0); }
+};
+
+void BM_LoadUserMode(benchmark::State& state) {
+    LoadedEditor loaded;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(editor.LoadUserMode(0));
+        benchmark::DoNotOptimize(loaded.editor.LoadUserMode(0));
     }
 }
 BENCHMARK(BM_LoadUserMode)->Unit(benchmark::kMicrosecond);
 
 void BM_BaseColourRecoloursEveryKey(benchmark::State& state) {
-    BenchFolder folder;
-    ProfileStrings strings;
-    UserModeEditor editor(strings, folder.paths, nullptr);
-    editor.LoadUserMode(0);
+    LoadedEditor loaded;
     std::uint32_t colour = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(editor.SetBaseColour(colour++));
+        benchmark::DoNotOptimize(loaded.editor.SetBaseColour(colour++));
     }
 }
 BENCHMARK(BM_BaseColourRecoloursEveryKey)->Unit(benchmark::kMillisecond);
 
 void BM_PaintOneKey(benchmark::State& state) {
-    BenchFolder folder;
-    ProfileStrings strings;
-    UserModeEditor editor(strings, folder.paths, nullptr);
-    editor.LoadUserMode(0);
+    LoadedEditor loaded;
     std::uint32_t colour = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        editor.SetPaintColour(colour++);
+        loaded.editor.SetPaintColour(colour++);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(editor.PaintKey(64));
+        benchmark::DoNotOptimize(loaded.editor.PaintKey(64));
     }
 }
 BENCHMARK(BM_PaintOneKey)->Unit(benchmark::kMillisecond);

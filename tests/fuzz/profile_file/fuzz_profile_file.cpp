@@ -1,9 +1,6 @@
 // The profile file check and reader on arbitrary bytes: neither may read outside the file, crash or
 // hang, and the reader must agree with itself whether it reads the file or the same bytes in memory.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_files.h"
 #include "macros/macro_block.h"
 #include "platform/app_paths.h"
 #include "platform/environment.h"
@@ -31,23 +29,14 @@ public:
 
 struct Scene {
     Scene() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
-        file = folder / "input.ktp";
-        environment.Set("HOME", folder.string());
-        paths = AppPaths::Build(folder / "bin" / "quorvel", environment);
+        file = folder.Path() / "input.ktp";
+        environment.Set("HOME", folder.Path().string());
+        paths = AppPaths::Build(folder.Path() / "bin" / "quorvel", environment);
         settings = std::make_unique<SettingsStore>(paths.settingsFile);
         texts = std::make_unique<LanguageTexts>(paths, *settings, environment);
     }
-    ~Scene() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 
-    std::filesystem::path folder;
+    fuzz::FuzzFolder folder;
     std::filesystem::path file;
     Environment environment;
     AppPaths paths;
@@ -56,27 +45,11 @@ struct Scene {
     SilentPrompts prompts;
 };
 
-void WriteInput(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::abort();
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(fd, data + done, size - done);
-        if (written <= 0) {
-            std::abort();
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    ::close(fd);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Scene scene;
-    WriteInput(scene.file, data, size);
+    fuzz::WriteInput(scene.file, data, size);
 
     CheckProfileFile(scene.file, *scene.texts, scene.prompts);
 

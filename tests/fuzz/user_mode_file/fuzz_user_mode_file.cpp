@@ -2,14 +2,12 @@
 // its range (a user mode 0..9, tool 0 or 1, colours of three bytes, names of at most 260
 // characters), without a crash or a hang.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fuzz_files.h"
 #include "lighting/led_index.h"
 #include "lighting/user_mode_file.h"
 #include "platform/profile_strings.h"
@@ -20,38 +18,9 @@ namespace {
 using namespace quorvel;
 
 struct Scene {
-    Scene() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
-        file = folder / "UserDengColor_0.userd";
-    }
-    ~Scene() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    std::filesystem::path folder;
-    std::filesystem::path file;
+    fuzz::FuzzFolder folder;
+    std::filesystem::path file = folder.Path() / "UserDengColor_0.userd";
 };
-
-void WriteInput(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::abort();
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(fd, data + done, size - done);
-        if (written <= 0) {
-            std::abort();
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    ::close(fd);
-}
 
 void Check(bool holds) {
     if (!holds) {
@@ -63,7 +32,7 @@ void Check(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Scene scene;
-    WriteInput(scene.file, data, size);
+    fuzz::WriteInput(scene.file, data, size);
 
     // A fresh layer per input: the parse cache must not hand back the previous input.
     ProfileStrings strings;
