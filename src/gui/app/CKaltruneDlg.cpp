@@ -63,13 +63,30 @@ CKaltruneDlg::CKaltruneDlg(AppContext& context_)
 }
 
 void CKaltruneDlg::ConnectParts() {
-    // A change made by a part leaves Apply something to do.
+    using profiles::ProfileControls;
+    // Apply: a change made by a part leaves it something to do; the profile controls ask for it and
+    // need to know whether there is something to apply.
     connect(&keyView, &keyview::KeyboardView::configurationChanged, this, [this] { EnableApply(true); });
-    connect(&profileControls, &profiles::ProfileControls::configurationChanged, this, [this] { EnableApply(true); });
-    connect(&profileControls, &profiles::ProfileControls::activeSlotChanged, &keyView,
-            &keyview::KeyboardView::RefreshKeyView);
+    connect(&profileControls, &ProfileControls::changesPending, this, [this] { EnableApply(true); });
+    connect(&profileControls, &ProfileControls::changesDropped, this, [this] { EnableApply(false); });
+    connect(&profileControls, &ProfileControls::applyRequested, this, &CKaltruneDlg::OnApply);
+    connect(this, &CKaltruneDlg::applyEnabledChanged, &profileControls, &ProfileControls::SetMainApplyEnabled);
+    // The keyboard view follows the active slot and the profile buttons and Default.
+    connect(&profileControls, &ProfileControls::activeSlotChanged, &keyView, &keyview::KeyboardView::RefreshKeyView);
+    connect(&profileControls, &ProfileControls::colourMarksOff, &keyView, [this] { keyView.SetColourMode(false); });
+    connect(&profileControls, &ProfileControls::defaultKeysRequested, &keyView, &keyview::KeyboardView::ResetAllKeys);
+    // The lighting panel shows the profile of the button pressed, with its switch off; its switch
+    // decides where key clicks go.
+    connect(&profileControls, &ProfileControls::profileChosen, &lightingPanel, [this](int slot) {
+        lightingPanel.SetCurrentProfile(slot);
+        lightingPanel.SetLightSwitch(false);
+        lightingPanel.RefreshLightingPanel();
+    });
     connect(&lightingPanel, &lighting::LightingPanel::lightSwitchChanged, &keyView,
             &keyview::KeyboardView::SetLightSwitch);
+    connect(&profileControls, &ProfileControls::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
+    // The profile manager closes when the keyboard goes away and before the program ends.
+    AddChildDialog([this] { return profileControls.CloseManagerIfOpen(); });
 }
 
 CKaltruneDlg::~CKaltruneDlg() {
@@ -429,6 +446,7 @@ void CKaltruneDlg::EnableApply(bool enable) {
     if (QWidget* apply = GetDlgItem(IDC_APPLY)) {
         apply->setEnabled(enable);
     }
+    emit applyEnabledChanged(enable);
 }
 
 void CKaltruneDlg::SetTrayIconResource(int alternate, int normalIcon) {

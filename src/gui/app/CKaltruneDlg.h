@@ -89,6 +89,10 @@ public:
     const QString& LinkTarget() const { return linkTarget; }
     AppContext& Context() const { return context; }
 
+signals:
+    /// Apply became enabled or disabled (there are, or are no longer, changes to send).
+    void applyEnabledChanged(bool enabled);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

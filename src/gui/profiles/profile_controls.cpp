@@ -1,28 +1,47 @@
 #include "gui/profiles/profile_controls.h"
 
 #include "model/context.h"
+#include "platform/prompts.h"
 #include "profiles/active_slot.h"
+#include "profiles/keyboard_export.h"
+#include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
+#include "profiles/profile_store.h"
 #include "text/language_texts.h"
 
 #include "gui/profiles/profile_ids.h"
 #include "gui/ui/CBaseDialog.h"
 #include "gui/ui/CPngButton.h"
-#include "gui/ui/StateSurface.h"
+#include "gui/ui/file_prompts.h"
 
 #include <QCursor>
-#include <QFileInfo>
+#include <QDir>
 
+#include <mutex>
 #include <vector>
 
 namespace quorvel::profiles {
+namespace {
+
+constexpr int SLOT_COUNT = 3;
+const QString PROFILE_FILTER = QStringLiteral("(*.ktp);;(*)");
+
+bool IsSlot(int slot) {
+    return slot >= 0 && slot < SLOT_COUNT;
+}
+
+} // namespace
 
 ProfileControls::ProfileControls(ui::CBaseDialog& window_, CoreContext& core_, const LanguageTexts& texts_,
                                  SettingsStore& settings_)
     : window(window_)
     , core(core_)
     , texts(texts_)
-    , settings(settings_) {}
+    , settings(settings_)
+    , manager(core_, texts_, settings_, &window_) {
+    connect(&manager, &CKaltrune_DlgProfile::applied, this, &ProfileControls::OnManagerApplied);
+    connect(&manager, &CKaltrune_DlgProfile::helpRequested, this, &ProfileControls::helpRequested);
+}
 
 bool ProfileControls::OnCommand(int id) {
     if (id >= ID_PROFILE_DEFAULT && id <= ID_PROFILE_LAST) {
@@ -55,11 +74,133 @@ bool ProfileControls::OnCommand(int id) {
     }
 }
 
-void ProfileControls::ShowActiveSlot(int slot) {
-    if (slot < 0 || slot > 2) {
+int ProfileControls::SwitchProfile(int slot) {
+    if (slot >= SLOT_COUNT) {
+        slot = 0;
+    }
+    // The slot that is active already: there is nothing to switch, so nothing to ask.
+    if (IsSlot(slot) && slot == GetActiveSlot(core)) {
+        return 1;
+    }
+    if (keySettingOpen && keySettingOpen()) {
+        core.prompts.Inform(texts.Text("PROFILE_SEELCT_PROMPT2"));
+        return 0;
+    }
+    if (manager.ApplyEnabled() != 0 || mainApplyEnabled) {
+        if (!promptShowing) {
+            promptShowing = true;
+            if (core.prompts.AskYesNo(texts.Text("PROFILE_SELECT_PROMPT"))) {
+                emit applyRequested();
+            } else {
+                // The changes go: the configuration is the cache's again, which is what the keyboard holds.
+                emit changesDropped();
+                if (GetActiveSlot(core) != PROFILE_SLOT_UNKNOWN) {
+                    LoadProfileFile(core, ProfileCachePath(core.paths));
+                }
+            }
+        }
+        promptShowing = false;
+        SetActiveSlot(core, slot);
+    } else {
+        SetActiveSlot(core, slot);
+        if (manager.OpenCount() > 0) {
+            manager.MarkActive(GetActiveSlot(core));
+            manager.EnableApply(false);
+        }
+    }
+    {
+        std::lock_guard lock(core.workingLock);
+        emit activeSlotChanged(GetActiveSlot(core));
+    }
+    BuildProfileMenu(false);
+    return 1;
+}
+
+void ProfileControls::OnProfileButton(int slot) {
+    emit profileChosen(slot);
+    if (GetActiveSlot(core) == slot) {
         return;
     }
-    for (int k = 0; k < 3; ++k) {
+    if (SwitchProfile(slot) == 0) {
+        return;
+    }
+    ShowActiveSlot(slot);
+    emit colourMarksOff();
+}
+
+void ProfileControls::OnDefaultButton() {
+    if (!core.prompts.AskYesNo(texts.Text("MAIN_PROMPT_DEFAULT"))) {
+        return;
+    }
+    const int slot = GetActiveSlot(core);
+    if (!IsSlot(slot)) {
+        return; // no slot to reset
+    }
+    emit defaultKeysRequested();
+    emit lightingDefaultsRequested(slot);
+    emit applyRequested();
+}
+
+void ProfileControls::OnProfileManager() {
+    manager.Open();
+}
+
+void ProfileControls::OnManagerApplied(int slot) {
+    SetActiveSlot(core, slot);
+    LoadKeyboardConfiguration(core);
+    emit changesDropped();
+    const int active = GetActiveSlot(core);
+    ShowActiveSlot(active);
+    emit activeSlotChanged(active);
+    BuildProfileMenu(false);
+}
+
+void ProfileControls::OnRestore() {
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Open;
+    request.start = QDir::home().filePath(QStringLiteral("*.ktp"));
+    request.filter = PROFILE_FILTER;
+    request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
+    const QString chosen = ui::AskFileName(&window, request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // The core checks and reads the file before anything is replaced and says what went wrong.
+    const int restored = RestoreProfile(core, chosen.toStdString());
+    if (restored == RESTORE_FILE_REFUSED) {
+        return;
+    }
+    {
+        std::lock_guard lock(core.workingLock);
+        emit activeSlotChanged(GetActiveSlot(core));
+    }
+    if (restored == RESTORE_DONE) {
+        emit changesDropped();
+    } else {
+        emit changesPending(); // read but not all sent: Apply can send it again
+    }
+}
+
+void ProfileControls::OnBackup() {
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Save;
+    request.start = QDir::homePath() + QLatin1Char('/');
+    request.filter = PROFILE_FILTER;
+    request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
+    request.confirmOverwrite = true;
+    const QString chosen = ui::AskFileName(&window, request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    std::lock_guard lock(core.workingLock);
+    WriteProfileFile(chosen.toStdString(), core.working);
+}
+
+void ProfileControls::ShowActiveSlot(int slot) {
+    if (!IsSlot(slot)) {
+        return;
+    }
+    for (int k = 0; k < SLOT_COUNT; ++k) {
         if (auto* button = window.Item<ui::CPngButton>(IDC_PROFILE1 + k)) {
             button->SetSelected(k == slot);
         }
@@ -80,13 +221,14 @@ int ProfileControls::BuildProfileMenu(bool create) {
     std::vector<QAction*> items;
     items.push_back(add(ID_PROFILE_DEFAULT, QString::fromStdString(texts.Text("DEFAULT_PROFILE_NAME"))));
     menu.addSeparator();
-    // Every slot is kept in the one cache file, so each entry shows that file's name.
-    const QString cacheName = QFileInfo(ui::QtPath(ProfileCachePath(core.paths))).completeBaseName();
-    for (int slot = 0; slot < 3; ++slot) {
-        items.push_back(add(ID_PROFILE_FIRST_SLOT + slot, cacheName));
+    // All three slots live in the one cache file, whose name tells them apart from nothing: each
+    // slot is named by its button's text.
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        const std::string key = "PROFILE_" + std::to_string(slot + 1);
+        items.push_back(add(ID_PROFILE_FIRST_SLOT + slot, QString::fromStdString(texts.Text(key))));
     }
     const int slot = GetActiveSlot(core);
-    QAction* checked = slot >= 0 && slot <= 2 ? items[static_cast<std::size_t>(slot) + 1] : items[0];
+    QAction* checked = IsSlot(slot) ? items[static_cast<std::size_t>(slot) + 1] : items[0];
     checked->setChecked(true);
     if (auto* button = window.Item<ui::CPngButton>(IDC_PROFILE_NAME)) {
         button->setText(checked->text());
@@ -94,22 +236,5 @@ int ProfileControls::BuildProfileMenu(bool create) {
     }
     return 1;
 }
-
-// The handlers below are filled in with the profile manager, switching and backup; the window
-// routes their commands here already.
-
-int ProfileControls::SwitchProfile(int) {
-    return 0;
-}
-
-void ProfileControls::OnProfileButton(int) {}
-
-void ProfileControls::OnDefaultButton() {}
-
-void ProfileControls::OnProfileManager() {}
-
-void ProfileControls::OnRestore() {}
-
-void ProfileControls::OnBackup() {}
 
 } // namespace quorvel::profiles

@@ -1,9 +1,14 @@
 // ProfileControls: the main window's profile buttons, the profile-name button with the profile menu,
-// the Default button, switching the keyboard's active slot, the profile manager and backup/restore.
+// the Default button, switching the keyboard's active slot, the profile manager, and backing up and
+// restoring the configuration from the window's menu.
 #pragma once
+
+#include "gui/profiles/CKaltrune_DlgProfile.h"
 
 #include <QMenu>
 #include <QObject>
+
+#include <functional>
 
 namespace quorvel {
 struct CoreContext;
@@ -27,32 +32,72 @@ public:
     /// A command of the window: true when `id` is one of the profile commands (it has then been handled).
     bool OnCommand(int id);
 
-    /// Makes `slot` the keyboard's active slot after the checks and prompts. Returns 1 or 0.
+    /**
+     * Makes `slot` the keyboard's active slot (3 or more: slot 0; −1, the default entry: no slot is
+     * written, the view and the menu are refreshed). The slot that is active already changes nothing. Refused with
+     * "PROFILE_SEELCT_PROMPT2" while the key-setting dialog is open. With changes not applied the user is asked once
+     * ("PROFILE_SELECT_PROMPT"): Yes applies them first, No throws them away (the cache is read
+     * again). Returns 1, or 0 when refused.
+     */
     int SwitchProfile(int slot);
+    /// Profile button of slot `slot`: the lighting panel shows that profile; the slot becomes active.
     void OnProfileButton(int slot);
+    /// After the user's Yes: the active slot's keys and the shown bank's G keys return to their
+    /// defaults (the lighting panel resets its half) and the window's Apply runs.
     void OnDefaultButton();
     void OnProfileManager();
+    /// Restore from a file the user chooses: check, read, save to the cache and send all three slots.
     void OnRestore();
+    /// Backup of the configuration as it stands (unapplied changes included) to a file the user chooses.
     void OnBackup();
     /// Builds (create) or rebuilds the profile menu and the profile-name button.
     int BuildProfileMenu(bool create);
     /// The keyboard arrived with `slot` active: its profile button is shown pressed, the others not.
     void ShowActiveSlot(int slot);
+    /// The profile manager is closed when it is open (the keyboard went away, the program ends).
+    bool CloseManagerIfOpen() { return manager.CloseIfOpen(); }
+
+    /// Whether the main window's Apply has something to do (the window tells).
+    void SetMainApplyEnabled(bool enabled) { mainApplyEnabled = enabled; }
+    /// How to know whether the key-setting dialog is open; none: it never is.
+    void SetKeySettingOpenCheck(std::function<bool()> check) { keySettingOpen = std::move(check); }
 
     QMenu* Menu() { return &menu; }
+    CKaltrune_DlgProfile& Manager() { return manager; }
+    bool PromptShowing() const { return promptShowing; }
 
 signals:
-    /// The keyboard's active slot changed; −1 when it is unknown.
+    /// The keyboard's active slot changed (or was confirmed); −1 when it is unknown.
     void activeSlotChanged(int slot);
-    /// The WorkingSet was changed (the window enables Apply).
-    void configurationChanged();
+    /// Apply now (Yes to the switch question, the Default button).
+    void applyRequested();
+    /// The WorkingSet was replaced by what the keyboard or the cache holds: Apply has nothing to do.
+    void changesDropped();
+    /// A restore was read but not sent whole: Apply has something to do.
+    void changesPending();
+    /// A profile button chose `slot`: the lighting panel shows its profile with the light switch off.
+    void profileChosen(int slot);
+    /// Colour-mark mode ends (a profile button).
+    void colourMarksOff();
+    /// Default: the key half (the keyboard view clears the active slot's keys).
+    void defaultKeysRequested();
+    /// Default: the lighting half, for the lighting panel (it resets `slot` when its switch is on).
+    void lightingDefaultsRequested(int slot);
+    /// The program's help (F1 in the manager).
+    void helpRequested();
 
 private:
+    void OnManagerApplied(int slot);
+
     ui::CBaseDialog& window;
     CoreContext& core;
     const LanguageTexts& texts;
     SettingsStore& settings;
     QMenu menu;
+    CKaltrune_DlgProfile manager;
+    std::function<bool()> keySettingOpen;
+    bool mainApplyEnabled = false;
+    bool promptShowing = false;
 };
 
 } // namespace quorvel::profiles

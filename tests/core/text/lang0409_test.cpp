@@ -98,10 +98,16 @@ const char* const NAMED_TEXT_KEYS[] = {
     "PROFILE_1",
     "PROFILE_2",
     "PROFILE_3",
+    "PROFILE_ADD",
     "PROFILE_APPLY",
     "PROFILE_CANCLE",
     "PROFILE_DEFAULT",
+    "PROFILE_DELETE",
     "PROFILE_FORMAT_ERROR",
+    "PROFILE_LIST_ACTIVE",
+    "PROFILE_LIST_FOLDER",
+    "PROFILE_LIST_NAME",
+    "PROFILE_LOAD",
     "PROFILE_LOAD_PROMPT",
     "PROFILE_MACRO",
     "PROFILE_NEW",
@@ -166,7 +172,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 96u + 11u + 155u + 9u + 19u);
+    EXPECT_EQ(all.size(), 102u + 11u + 155u + 9u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -6,12 +6,24 @@
 #include "profiles/profile_store.h"
 #include "text/language_texts.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <dlfcn.h>
 
 namespace quorvel::app::test {
+
+void DoubleClick(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &twice);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
 
 SimControl& SimControl::Get() {
     static SimControl control = [] {
@@ -74,22 +86,8 @@ void RecordingTrayShell::PopupMenu(QMenu* menu) {
 void ProgramFixture::SetUp() {
     ASSERT_TRUE(scratch.isValid());
     ASSERT_NE(SimControl::Get().setAttached, nullptr) << "the simulated keyboard's control API is missing";
-    const std::string root = scratch.path().toStdString();
-    Environment environment;
-    environment.Set("HOME", root + "/home");
-    environment.Set("XDG_CONFIG_HOME", root + "/config");
-    environment.Set("XDG_DATA_HOME", root + "/data");
-    environment.Set("XDG_RUNTIME_DIR", root);
-    environment.Set("LANG", "en_US.UTF-8");
     // The build tree is the program folder: skin, language file and help page beside the program.
-    context = std::make_unique<AppContext>(std::filesystem::path(QUORVEL_BUILD_DIR) / "quorvel", environment);
-    context->device = &Session();
-    context->libraryPath = DEVBRIDGE_SIM_PATH;
-    context->makeTrayShell = [log = tray] { return std::make_unique<RecordingTrayShell>(log); };
-    context->openUrl = [this](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    };
+    UseProgramFolder(QUORVEL_BUILD_DIR);
     QtPrompts::SetHook([this](QtPrompts::Kind kind, const QString& text) {
         shown.push_back({kind, text});
         if (kind == QtPrompts::Kind::AskYesNo && !answers.empty()) {
@@ -99,9 +97,51 @@ void ProgramFixture::SetUp() {
         }
         return false;
     });
+    ui::SetFileRequestHook([this](const ui::FileRequest& request) {
+        fileRequests.push_back(request);
+        if (fileAnswers.empty()) {
+            return QString(); // Cancel
+        }
+        const QString chosen = fileAnswers.front();
+        fileAnswers.erase(fileAnswers.begin());
+        return chosen;
+    });
     SimControl& sim = SimControl::Get();
     sim.setFaults("");
     sim.resetFactory();
+}
+
+void ProgramFixture::UseProgramFolder(const std::filesystem::path& folder) {
+    const std::string root = scratch.path().toStdString();
+    Environment environment;
+    environment.Set("HOME", root + "/home");
+    environment.Set("XDG_CONFIG_HOME", root + "/config");
+    environment.Set("XDG_DATA_HOME", root + "/data");
+    environment.Set("XDG_RUNTIME_DIR", root);
+    environment.Set("LANG", "en_US.UTF-8");
+    context = std::make_unique<AppContext>(folder / "quorvel", environment);
+    context->device = &Session();
+    context->libraryPath = DEVBRIDGE_SIM_PATH;
+    context->makeTrayShell = [log = tray] { return std::make_unique<RecordingTrayShell>(log); };
+    context->openUrl = [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+}
+
+std::filesystem::path ProgramFixture::ProgramFolderWithLanguage(const std::string& languageFile) {
+    const std::filesystem::path folder = std::filesystem::path(scratch.path().toStdString()) / "program";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path build(QUORVEL_BUILD_DIR);
+    for (const char* shared : {"Skins", "Help"}) {
+        std::filesystem::create_directory_symlink(build / shared, folder / shared);
+    }
+    if (!languageFile.empty()) {
+        QFile file(QString::fromStdString((folder / "Lang0409.ini").string()));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(languageFile.data(), static_cast<qint64>(languageFile.size()));
+    }
+    return folder;
 }
 
 void ProgramFixture::TearDown() {
@@ -111,6 +151,7 @@ void ProgramFixture::TearDown() {
     }
     SimControl::Get().setFaults("");
     QtPrompts::SetHook({});
+    ui::SetFileRequestHook({});
 }
 
 CKaltruneDlg& ProgramFixture::StartWindow(bool attached, bool noAutoOpen) {

@@ -10,6 +10,7 @@
 #include "gui/app/CKaltruneDlg.h"
 #include "gui/app/app_context.h"
 #include "gui/app/tray_shell.h"
+#include "gui/ui/file_prompts.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,6 +28,10 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace quorvel::app::test {
+
+/// A double click as the window system delivers it: press, release, press, double click, release
+/// (QTest's own double click leaves out the second press, which item views wait for).
+void DoubleClick(QWidget* widget, QPoint at);
 
 /// The simulated keyboard's control API, from the library the session binds.
 struct SimControl {
@@ -86,6 +91,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    /// A fresh program context for the program in `folder` (its skin, help and language file).
+    void UseProgramFolder(const std::filesystem::path& folder);
+    /// A program folder in the scratch folder: the build's skin and help, and `languageFile` as the
+    /// English language file (none when empty).
+    std::filesystem::path ProgramFolderWithLanguage(const std::string& languageFile);
     /// Builds the main window and runs its start (OnInitDialog); the INIT stage follows from the queue.
     CKaltruneDlg& StartWindow(bool attached, bool noAutoOpen = false);
     /// Waits until the handling of keyboard changes is idle with `count` keyboards handled.
@@ -108,6 +118,8 @@ protected:
     std::shared_ptr<RecordingTrayShell::Log> tray = std::make_shared<RecordingTrayShell::Log>();
     std::vector<Shown> shown;
     std::vector<bool> answers; // answers of the next questions (No when empty)
+    std::vector<ui::FileRequest> fileRequests;
+    std::vector<QString> fileAnswers; // files chosen in the next file dialogs (Cancel when empty)
     std::vector<QUrl> opened;
 };
 

@@ -460,30 +460,6 @@ TEST_F(MainWindowTest, SwitchButtonFlipsTheFlagAndItsCaption) {
     EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_FUNCTION_TEXT"));
 }
 
-TEST_F(MainWindowTest, ProfileMenuChecksTheActiveSlot) {
-    SimControl& sim = SimControl::Get();
-    std::uint8_t slot = 2;
-    sim.writeArea(SIM_AREA_INFO, 10, &slot, 1);
-    CKaltruneDlg& main = StartWindow(true, true);
-    SettleDevice(1);
-    main.Profiles().BuildProfileMenu(false);
-    const auto actions = main.Profiles().Menu()->actions();
-    ASSERT_EQ(actions.size(), 5); // default, separator, three slots
-    EXPECT_EQ(actions[0]->data().toInt(), profiles::ID_PROFILE_DEFAULT);
-    EXPECT_EQ(actions[0]->text(), Lang("DEFAULT_PROFILE_NAME"));
-    EXPECT_TRUE(actions[4]->isChecked());
-    EXPECT_FALSE(actions[0]->isChecked());
-    EXPECT_TRUE(main.Controls().Button(profiles::IDC_PROFILE3)->IsSelected());
-    EXPECT_EQ(main.Controls().Button(profiles::IDC_PROFILE_NAME)->text(), actions[4]->text());
-
-    // With the keyboard unreadable the default entry is checked and named on the button.
-    sim.setAttached(0);
-    SettleDevice(0);
-    main.Profiles().BuildProfileMenu(false);
-    EXPECT_TRUE(main.Profiles().Menu()->actions()[0]->isChecked());
-    EXPECT_EQ(main.Controls().Button(profiles::IDC_PROFILE_NAME)->text(), Lang("DEFAULT_PROFILE_NAME"));
-}
-
 TEST_F(MainWindowTest, ScreenshotOfTheMainWindow) {
     CKaltruneDlg& main = StartWindow(true);
     SettleDevice(1);

@@ -1,0 +1,340 @@
+#include "gui/profiles/CKaltrune_DlgProfile.h"
+
+#include "model/context.h"
+#include "platform/settings_store.h"
+#include "profiles/active_slot.h"
+#include "profiles/profile_file.h"
+#include "profiles/profile_file_name.h"
+#include "profiles/profile_folder.h"
+#include "text/language_texts.h"
+
+#include "gui/ui/CPngButton.h"
+#include "gui/ui/CReportCtrl.h"
+#include "gui/ui/SkinPlacement.h"
+#include "gui/ui/SkinStyle.h"
+#include "gui/ui/StateSurface.h"
+#include "gui/ui/file_prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <cstdio>
+
+namespace quorvel::profiles {
+namespace {
+
+const QString BUTTON_FACE = QStringLiteral("Arial Unicode MS");
+constexpr double BUTTON_POINTS = 10;
+constexpr double LIST_POINTS = 9;
+const QColor TEXT_NORMAL(255, 255, 255);
+const QColor TEXT_HOVER(255, 130, 0);
+const QColor TEXT_PRESSED(255, 155, 4);
+const QColor TEXT_DISABLED(127, 127, 127);
+const QColor TEXT_SELECTED(0, 100, 255);
+const QString PROFILE_FILTER = QStringLiteral("(*.ktp);;(*)");
+constexpr const char* NEW_PROFILE_FALLBACK = "profile";
+
+// The columns of the list: the language key of the heading, the heading when the language file lacks
+// it, and the width.
+struct Column {
+    const char* key;
+    const char* fallback;
+    int width;
+};
+const Column COLUMNS[] = {
+    {"PROFILE_LIST_ACTIVE", "激活", 60}, {"PROFILE_LIST_NAME", "名称", 120}, {"PROFILE_LIST_FOLDER", "路径", 230}};
+
+// Buttons: skin key, id, caption key.
+struct ButtonPlace {
+    const char* key;
+    int id;
+    const char* caption;
+};
+const ButtonPlace BUTTONS[] = {{"CONTROL_OK", ui::IDOK, "PROFILE_OK"},
+                               {"CONTROL_CANCEL", ui::IDCANCEL, "PROFILE_CANCLE"},
+                               {"FUNC_ADD", CKaltrune_DlgProfile::IDC_ADD, "PROFILE_ADD"},
+                               {"FUNC_LOAD", CKaltrune_DlgProfile::IDC_LOAD, "PROFILE_LOAD"},
+                               {"FUNC_DELETE", CKaltrune_DlgProfile::IDC_DELETE, "PROFILE_DELETE"},
+                               {"CONTROL2_APPLY", CKaltrune_DlgProfile::IDC_APPLY, "PROFILE_APPLY"}};
+
+QString PathText(const std::filesystem::path& path) {
+    return ui::QtPath(path);
+}
+
+} // namespace
+
+CKaltrune_DlgProfile::CKaltrune_DlgProfile(CoreContext& core_, const LanguageTexts& texts_, SettingsStore& settings_,
+                                           QWidget* parent)
+    : CBaseDialog(IDD_PROFILE, parent, core_.paths.skinFolder / "Profile.ini", core_.paths.skinFolder)
+    , core(core_)
+    , texts(texts_)
+    , settings(settings_) {
+    setObjectName(QStringLiteral("CKaltrune_DlgProfile"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+}
+
+QString CKaltrune_DlgProfile::Text(const char* key) const {
+    return QString::fromStdString(texts.Text(key));
+}
+
+QString CKaltrune_DlgProfile::TextOr(const char* key, const QString& fallback) const {
+    const std::string text = texts.Text(key);
+    return text == LANG_ERROR_TEXT ? fallback : QString::fromStdString(text);
+}
+
+ui::CReportCtrl* CKaltrune_DlgProfile::List() const {
+    return Item<ui::CReportCtrl>(IDC_PROFILE_LIST);
+}
+
+void CKaltrune_DlgProfile::Open() {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (OnInitDialog() <= 0) {
+        return;
+    }
+    open();
+}
+
+int CKaltrune_DlgProfile::OnInitDialog() {
+    if (CBaseDialog::OnInitDialog() <= 0) {
+        return 0;
+    }
+    ++openCount;
+    if (!picturesLoaded) {
+        // A missing picture leaves its look blank.
+        ui::LoadStateSurface(normal, SkinFolder() / "Profile_normal.jpg", this);
+        ui::LoadStateSurface(over, SkinFolder() / "Profile_over.jpg", this);
+        ui::LoadStateSurface(down, SkinFolder() / "Profile_down.jpg", this);
+        picturesLoaded = true;
+    }
+    if (!placed) {
+        PlaceControls();
+        placed = true;
+    }
+    // Texts in the language of now: headings, with their old words when the file lacks the keys.
+    ui::CReportCtrl* list = List();
+    for (int column = 0; column < static_cast<int>(std::size(COLUMNS)); ++column) {
+        list->horizontalHeaderItem(column)->setText(
+            TextOr(COLUMNS[column].key, QString::fromUtf8(COLUMNS[column].fallback)));
+    }
+    for (const ButtonPlace& button : BUTTONS) {
+        if (auto* placedButton = Item<ui::CPngButton>(button.id)) {
+            placedButton->setText(Text(button.caption));
+        }
+    }
+    setWindowTitle(Text("MAIN_CAPTION"));
+    FillProfileList(true);
+    EnableApply(false);
+    return 1;
+}
+
+void CKaltrune_DlgProfile::PlaceControls() {
+    auto* list = new ui::CReportCtrl(this);
+    list->setFont(ui::SkinFont(BUTTON_FACE, LIST_POINTS));
+    list->SetSortOnHeaderClick(false); // the first rows are the slots, in slot order
+    // Folders are long and end in what tells them apart: the last column takes the rest of the
+    // width, cuts in the middle and shows the whole folder as tooltip.
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setTextElideMode(Qt::ElideMiddle);
+    for (int column = 0; column < static_cast<int>(std::size(COLUMNS)); ++column) {
+        list->InsertColumn(column, QString(), COLUMNS[column].width);
+    }
+    ui::PlaceControl(list, IniFile(), "BUTTONINFO", "PROGRAM_LIST");
+    RegisterControl(IDC_PROFILE_LIST, list);
+    connect(list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row < SLOT_ROWS && row != ActiveRow()) {
+            MarkActive(row);
+            EnableApply(true);
+        }
+    });
+    for (const ButtonPlace& place : BUTTONS) {
+        auto* button = new ui::CPngButton(this);
+        ui::PlaceImageButton(button, IniFile(), "BUTTONINFO", place.key, {normal, over, down, down, normal});
+        button->SetTextStyle(true, BUTTON_POINTS, BUTTON_FACE, TEXT_NORMAL, TEXT_HOVER, TEXT_PRESSED, TEXT_DISABLED,
+                             TEXT_SELECTED, ui::TEXT_CENTRED);
+        RegisterControl(place.id, button);
+    }
+}
+
+void CKaltrune_DlgProfile::SetRow(int row, const QString& name, const QString& folder) {
+    ui::CReportCtrl* list = List();
+    list->SetItemText(row, 1, name);
+    list->SetItemText(row, 2, folder);
+    if (QTableWidgetItem* cell = list->item(row, 2)) {
+        cell->setToolTip(folder);
+    }
+}
+
+void CKaltrune_DlgProfile::FillProfileList(bool keepRows) {
+    ui::CReportCtrl* list = List();
+    if (list == nullptr) {
+        return;
+    }
+    if (!keepRows) {
+        list->DeleteAllItems();
+    }
+    const QString folder = PathText(ProfileCachePath(core.paths).parent_path());
+    for (int slot = 0; slot < SLOT_ROWS; ++slot) {
+        char key[16];
+        std::snprintf(key, sizeof(key), "PROFILE_%d", slot + 1);
+        const int row = list->InsertItem(slot, QString());
+        SetRow(row, Text(key), folder);
+    }
+    MarkActive(GetActiveSlot(core));
+    EnableApply(false);
+}
+
+void CKaltrune_DlgProfile::MarkActive(int slot) {
+    ui::CReportCtrl* list = List();
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        list->SetItemText(row, 0, row == slot ? ACTIVE_MARK : QString());
+        if (QTableWidgetItem* cell = list->item(row, 0)) {
+            cell->setTextAlignment(Qt::AlignCenter);
+        }
+    }
+}
+
+int CKaltrune_DlgProfile::ActiveRow() const {
+    const ui::CReportCtrl* list = List();
+    for (int row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+        if (list->GetItemText(row, 0) == ACTIVE_MARK) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void CKaltrune_DlgProfile::AppendFileRow(const QString& path) {
+    const QFileInfo file(path);
+    ui::CReportCtrl* list = List();
+    const int row = list->InsertItem(list->GetItemCount(), QString());
+    SetRow(row, file.completeBaseName(), QDir::toNativeSeparators(file.absolutePath()));
+    list->SelectItem(row);
+    EnableApply(true);
+}
+
+void CKaltrune_DlgProfile::OnAdd() {
+    const std::filesystem::path folder = ProfileFolder(core.paths);
+    // The proposal comes from a language file: it must stay one name in the per-user folder.
+    const std::string name = SafeFileName(texts.Text("PROFILE_NEW"), NEW_PROFILE_FALLBACK);
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Save;
+    request.start = PathText(folder / (name + "." + PROFILE_FILE_EXTENSION));
+    request.filter = PROFILE_FILTER;
+    request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
+    const QString chosen = ui::AskFileName(this, request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // A file that cannot be written gets no row: the list shows only files that are there.
+    if (CreateBlankProfileFile(chosen.toStdString()) != 1) {
+        return;
+    }
+    AppendFileRow(chosen);
+}
+
+void CKaltrune_DlgProfile::OnLoad() {
+    const std::filesystem::path folder = ProfileFolder(core.paths);
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Open;
+    request.start = PathText(folder / "*.ktp");
+    request.filter = PROFILE_FILTER;
+    request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
+    request.title = Text("PROFILE_LOAD_PROMPT");
+    const QString chosen = ui::AskFileName(this, request);
+    if (!chosen.isEmpty()) {
+        AppendFileRow(chosen);
+    }
+}
+
+void CKaltrune_DlgProfile::OnDelete() {
+    ui::CReportCtrl* list = List();
+    const int row = list->GetSelectedItem();
+    // The slots' rows stay: only files added or loaded can go.
+    if (row < SLOT_ROWS) {
+        return;
+    }
+    list->DeleteItem(row);
+    EnableApply(true);
+}
+
+void CKaltrune_DlgProfile::OnApply() {
+    ui::CReportCtrl* list = List();
+    const int rows = list->GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        const QString file =
+            QDir(list->GetItemText(row, 2)).filePath(list->GetItemText(row, 1) + QStringLiteral(".ktp"));
+        char name[24];
+        std::snprintf(name, sizeof(name), "PROFILE%02d", row + 1);
+        settings.WriteString(SettingsStore::PROFILES_SECTION, name, file.toStdString());
+    }
+    settings.WriteString(SettingsStore::PROFILES_SECTION, "PROFILE00", std::to_string(rows));
+    const int active = ActiveRow();
+    EnableApply(false);
+    emit applied(active >= 0 && active < SLOT_ROWS ? active : -1);
+}
+
+void CKaltrune_DlgProfile::EnableApply(bool enable) {
+    applyEnabled = enable ? 1 : 0;
+    if (QWidget* apply = GetDlgItem(IDC_APPLY)) {
+        apply->setEnabled(enable);
+    }
+}
+
+void CKaltrune_DlgProfile::OnCommand(int id) {
+    switch (id) {
+    case IDC_ADD:
+        OnAdd();
+        return;
+    case IDC_LOAD:
+        OnLoad();
+        return;
+    case IDC_DELETE:
+        OnDelete();
+        return;
+    case IDC_APPLY:
+        OnApply();
+        return;
+    default:
+        CBaseDialog::OnCommand(id);
+    }
+}
+
+void CKaltrune_DlgProfile::OnOK() {
+    OnApply();
+    OnCancel();
+}
+
+void CKaltrune_DlgProfile::OnCancel() {
+    EnableApply(false);
+    if (openCount > 0) {
+        --openCount;
+    }
+    // The rows exist only while the manager is open.
+    if (ui::CReportCtrl* list = List()) {
+        list->DeleteAllItems();
+    }
+    CBaseDialog::OnCancel();
+}
+
+bool CKaltrune_DlgProfile::CloseIfOpen() {
+    if (openCount > 0) {
+        OnCancel();
+    }
+    return true;
+}
+
+void CKaltrune_DlgProfile::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        emit helpRequested();
+        return;
+    }
+    CBaseDialog::keyPressEvent(event);
+}
+
+} // namespace quorvel::profiles

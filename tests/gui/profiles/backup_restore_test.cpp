@@ -1,0 +1,130 @@
+// Backing the configuration up to a file and restoring it from the window's menu.
+#include "profile_fixture.h"
+
+#include "profiles/profile_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <algorithm>
+#include <mutex>
+
+namespace quorvel::app::test {
+namespace {
+
+using BackupRestoreTest = ProfileFixture;
+
+constexpr unsigned ROW_A = 0x1E;
+constexpr unsigned ROW_Q = 0x10;
+
+QAction* MenuCommand(CKaltruneDlg& main, int command) {
+    for (QAction* action : main.BackupMenu()->actions()) {
+        if (action->data().toInt() == command) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::uint8_t> WorkingBytes(AppContext& context) {
+    std::lock_guard lock(context.core.workingLock);
+    const auto bytes = context.core.working.image->Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(BackupRestoreTest, RestoringABackupGivesTheKeyboardItsConfigurationBack) {
+    auto image = MakeBlankImage();
+    for (int slot = 0; slot < 3; ++slot) {
+        image->SetRecord(RecordAddress(static_cast<unsigned>(slot), ROW_A + static_cast<unsigned>(slot)),
+                         Assignment(KIND_KEY, ROW_Q));
+        PutKeyMatrix(slot, *image);
+    }
+    CKaltruneDlg& main = Start(0);
+    const std::vector<std::vector<std::uint8_t>> original = {KeyMatrixOf(0), KeyMatrixOf(1), KeyMatrixOf(2)};
+    QAction* backup = MenuCommand(main, profiles::ID_MENU_BACKUP);
+    QAction* restore = MenuCommand(main, profiles::ID_MENU_RESTORE);
+    ASSERT_NE(backup, nullptr);
+    ASSERT_NE(restore, nullptr);
+
+    // Cancelled: no file.
+    const QString file = Scratch("backup.ktp");
+    backup->trigger();
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].kind, ui::FileRequest::Kind::Save);
+    EXPECT_TRUE(fileRequests[0].confirmOverwrite);
+    EXPECT_TRUE(fileRequests[0].filter.startsWith(QStringLiteral("(*.ktp)")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    fileAnswers = {file};
+    backup->trigger();
+    ASSERT_EQ(CheckProfileFile(file.toStdString(), context->texts, context->prompts), PROFILE_FILE_VALID);
+
+    // The configuration changes afterwards: an applied edit and the keyboard's own slot 2.
+    SetWorkingRecord(0, ROW_Q, Assignment(KIND_DISABLED, 0));
+    main.EnableApply(true);
+    main.OnApply();
+    ASSERT_NE(KeyMatrixOf(0), original[0]);
+    const auto blank = Encoded(*MakeBlankImage(), 2);
+    SimControl::Get().writeArea(SIM_AREA_KEYMAPS, 2 * 378, blank.data(), static_cast<std::uint32_t>(blank.size()));
+
+    fileAnswers = {file};
+    restore->trigger();
+    EXPECT_EQ(fileRequests.back().kind, ui::FileRequest::Kind::Open);
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(KeyMatrixOf(slot), original[static_cast<std::size_t>(slot)]) << slot;
+    }
+    EXPECT_EQ(WorkingRecord(0, ROW_Q), KeyAction{});
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_TRUE(main.Item<ui::CPngButton>(1058)->IsSelected()); // A of slot 0 shown as assigned
+    EXPECT_TRUE(shown.empty());
+    // The cache holds the restored configuration too.
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(ProfileCachePath(context->paths), cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, ROW_A)), Assignment(KIND_KEY, ROW_Q));
+}
+
+TEST_F(BackupRestoreTest, ADamagedFileIsRefusedWithItsPathAndChangesNothing) {
+    CKaltruneDlg& main = Start(0);
+    std::vector<std::uint8_t> badHeader(PROFILE_IMAGE_BYTES, 0);
+    badHeader[0] = 0x46;
+    badHeader[1] = 0x44; // the magic, and nothing else right
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool formatMessage;
+    } cases[] = {
+        {"header.ktp", badHeader, true},
+        {"short.ktp", std::vector<std::uint8_t>(100, 0x46), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Scratch(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<qint64>(c.bytes.size()));
+        file.close();
+        SetWorkingRecord(1, ROW_A, Assignment(KIND_DISABLED, 0)); // an edit not applied yet
+        main.EnableApply(true);
+        const auto before = WorkingBytes(*context);
+        const std::uint32_t reports = SimControl::Get().commandReportCount();
+        shown.clear();
+        fileAnswers = {path};
+        MenuCommand(main, profiles::ID_MENU_RESTORE)->trigger();
+        std::vector<QString> expected;
+        if (c.formatMessage) {
+            expected.push_back(Lang("PROFILE_FORMAT_ERROR").replace(QStringLiteral("%s"), path));
+        }
+        expected.push_back(Lang("MAIN_PROMPT_INPORT"));
+        ASSERT_EQ(shown.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(shown[i].kind, QtPrompts::Kind::Inform);
+            EXPECT_EQ(shown[i].text, expected[i]);
+        }
+        EXPECT_EQ(WorkingBytes(*context), before);
+        EXPECT_EQ(SimControl::Get().commandReportCount(), reports);
+        EXPECT_EQ(main.ApplyEnabled(), 1);
+    }
+}
+
+} // namespace
+} // namespace quorvel::app::test

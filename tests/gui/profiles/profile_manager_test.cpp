@@ -1,0 +1,195 @@
+// The profile manager: its list, adding, loading and deleting files, the active mark, Apply into the
+// settings and the keyboard, and closing it when the keyboard goes or the program ends.
+#include "profile_fixture.h"
+
+#include "platform/settings_store.h"
+#include "profiles/profile_file.h"
+
+#include "gui/app/main_ids.h"
+#include "gui/ui/CReportCtrl.h"
+#include "gui/ui/WindowMessage.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace quorvel::app::test {
+namespace {
+
+using profiles::CKaltrune_DlgProfile;
+using profiles::IDC_PROFILE_NAME;
+
+class ProfileManagerTest : public ProfileFixture {
+protected:
+    CKaltrune_DlgProfile& OpenManager() {
+        QTest::mouseClick(Button(IDC_PROFILE_NAME), Qt::LeftButton);
+        return Profiles().Manager();
+    }
+    ui::CPngButton* ManagerButton(int id) { return Profiles().Manager().Item<ui::CPngButton>(id); }
+    ui::CReportCtrl* List() { return Profiles().Manager().List(); }
+    std::string Setting(const char* name) const {
+        return context->settings.ReadString(SettingsStore::PROFILES_SECTION, name, "<none>");
+    }
+    QStringList Headings() {
+        QStringList headings;
+        for (int column = 0; column < List()->columnCount(); ++column) {
+            headings << List()->horizontalHeaderItem(column)->text();
+        }
+        return headings;
+    }
+};
+
+TEST_F(ProfileManagerTest, ListsTheSlotsWithTheActiveOneMarked) {
+    Start(1);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    ASSERT_SOON(manager.isVisible());
+    EXPECT_EQ(manager.OpenCount(), 1);
+    EXPECT_TRUE(manager.isModal());
+    EXPECT_EQ(Headings(), (QStringList{QStringLiteral("Active"), QStringLiteral("Name"), QStringLiteral("Folder")}));
+    ASSERT_EQ(List()->GetItemCount(), 3);
+    const QString folder = QString::fromStdString(ProfileCachePath(context->paths).parent_path().string());
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(List()->GetItemText(row, 0), row == 1 ? CKaltrune_DlgProfile::ACTIVE_MARK : QString());
+        EXPECT_EQ(List()->GetItemText(row, 1), Lang(("PROFILE_" + std::to_string(row + 1)).c_str()));
+        EXPECT_EQ(List()->GetItemText(row, 2), folder);
+    }
+    for (const auto& [id, key] : {std::pair{CKaltrune_DlgProfile::IDC_ADD, "PROFILE_ADD"},
+                                  std::pair{CKaltrune_DlgProfile::IDC_LOAD, "PROFILE_LOAD"},
+                                  std::pair{CKaltrune_DlgProfile::IDC_DELETE, "PROFILE_DELETE"},
+                                  std::pair{CKaltrune_DlgProfile::IDC_APPLY, "PROFILE_APPLY"}}) {
+        EXPECT_EQ(ManagerButton(id)->text(), Lang(key)) << key;
+    }
+    EXPECT_FALSE(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY)->isEnabled());
+    // F1 opens the help page.
+    QTest::keyClick(&manager, Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("Help/index.html")));
+    Shoot(&manager, "profile_manager.png");
+    QTest::mouseClick(ManagerButton(ui::IDCANCEL), Qt::LeftButton);
+    EXPECT_FALSE(manager.isVisible());
+    EXPECT_EQ(manager.OpenCount(), 0);
+}
+
+TEST_F(ProfileManagerTest, HeadingsFallBackToTheirOldWordsWhenTheLanguageFileLacksThem) {
+    std::ifstream shipped(std::filesystem::path(QUORVEL_BUILD_DIR) / "Lang0409.ini");
+    std::stringstream kept;
+    for (std::string line; std::getline(shipped, line);) {
+        if (line.rfind("PROFILE_LIST_", 0) != 0) {
+            kept << line << '\n';
+        }
+    }
+    UseProgramFolder(ProgramFolderWithLanguage(kept.str()));
+    Start(0);
+    OpenManager();
+    EXPECT_EQ(Headings(), (QStringList{QStringLiteral("激活"), QStringLiteral("名称"), QStringLiteral("路径")}));
+    EXPECT_EQ(ManagerButton(CKaltrune_DlgProfile::IDC_ADD)->text(), Lang("PROFILE_ADD"));
+}
+
+TEST_F(ProfileManagerTest, AddProposesASafeNameInThePerUserFolderAndCreatesABlankFile) {
+    // A language text that would name a file elsewhere.
+    std::ifstream shipped(std::filesystem::path(QUORVEL_BUILD_DIR) / "Lang0409.ini");
+    std::stringstream language;
+    for (std::string line; std::getline(shipped, line);) {
+        language << (line.rfind("PROFILE_NEW=", 0) == 0 ? "PROFILE_NEW=../../x/New\tprofile" : line) << '\n';
+    }
+    UseProgramFolder(ProgramFolderWithLanguage(language.str()));
+    Start(0);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    const QString chosen = Scratch("mine.ktp");
+    fileAnswers = {chosen};
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_ADD), Qt::LeftButton);
+    ASSERT_EQ(fileRequests.size(), 1u);
+    const ui::FileRequest& request = fileRequests[0];
+    EXPECT_EQ(request.kind, ui::FileRequest::Kind::Save);
+    EXPECT_TRUE(request.confirmOverwrite);
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("ktp"));
+    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("(*.ktp)")));
+    const std::filesystem::path proposed(request.start.toStdString());
+    EXPECT_EQ(proposed.parent_path(), ProfileCachePath(context->paths).parent_path());
+    EXPECT_EQ(proposed.filename(), "....xNewprofile.ktp"); // "../../x/New\tprofile"
+    // A blank profile file that passes the check, and a row for it.
+    EXPECT_EQ(CheckProfileFile(chosen.toStdString(), context->texts, context->prompts), PROFILE_FILE_VALID);
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    EXPECT_EQ(List()->GetItemText(3, 1), QStringLiteral("mine"));
+    EXPECT_EQ(List()->GetItemText(3, 2), scratch.path());
+    EXPECT_EQ(manager.ApplyEnabled(), 1);
+
+    // Cancelled there, nothing reaches the settings.
+    QTest::mouseClick(ManagerButton(ui::IDCANCEL), Qt::LeftButton);
+    EXPECT_EQ(Setting("PROFILE00"), "<none>");
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ProfileManagerTest, ApplyWritesTheRowsAndMakesTheMarkedSlotActive) {
+    CKaltruneDlg& main = Start(0);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    const QString loaded = Scratch("loaded.ktp");
+    ASSERT_EQ(CreateBlankProfileFile(loaded.toStdString()), 1);
+    fileAnswers = {loaded, Scratch("second.ktp")};
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].kind, ui::FileRequest::Kind::Open);
+    EXPECT_EQ(fileRequests[0].title, Lang("PROFILE_LOAD_PROMPT"));
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
+    ASSERT_EQ(List()->GetItemCount(), 5);
+    // Delete takes the selected file's row; the slots' rows stay.
+    List()->SelectItem(4);
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_DELETE), Qt::LeftButton);
+    List()->SelectItem(0);
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_DELETE), Qt::LeftButton);
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    EXPECT_EQ(List()->GetItemText(3, 1), QStringLiteral("loaded"));
+    // A double click on the third slot's row moves the mark there.
+    manager.EnableApply(false);
+    const QRect cell = List()->visualRect(List()->model()->index(2, 1));
+    DoubleClick(List()->viewport(), cell.center());
+    EXPECT_EQ(manager.ActiveRow(), 2);
+    EXPECT_EQ(manager.ApplyEnabled(), 1);
+    main.EnableApply(true);
+
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(Setting("PROFILE00"), "4");
+    const std::string folder = ProfileCachePath(context->paths).parent_path().string();
+    EXPECT_EQ(Setting("PROFILE01"), folder + "/" + Lang("PROFILE_1").toStdString() + ".ktp");
+    EXPECT_EQ(Setting("PROFILE04"), loaded.toStdString());
+    EXPECT_EQ(KeyboardSlot(), 2);
+    EXPECT_TRUE(Button(profiles::IDC_PROFILE3)->IsSelected());
+    EXPECT_EQ(Button(IDC_PROFILE_NAME)->text(), Lang("PROFILE_3"));
+    EXPECT_EQ(manager.ApplyEnabled(), 0);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_TRUE(manager.isVisible());
+    // OK applies and closes.
+    QTest::mouseClick(ManagerButton(ui::IDOK), Qt::LeftButton);
+    EXPECT_FALSE(manager.isVisible());
+    EXPECT_EQ(manager.OpenCount(), 0);
+}
+
+// The manager never stays open over a hidden window against no keyboard, nor past the exit.
+TEST_F(ProfileManagerTest, ClosedWhenTheKeyboardGoesAndAtExit) {
+    CKaltruneDlg& main = Start(0);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    ASSERT_TRUE(manager.isVisible());
+    SimControl::Get().setAttached(0);
+    SettleDevice(0);
+    ASSERT_SOON(!manager.isVisible());
+    EXPECT_EQ(manager.OpenCount(), 0);
+    EXPECT_EQ(Setting("PROFILE00"), "<none>"); // closed as by Cancel
+
+    SimControl::Get().setAttached(1);
+    SettleDevice(1);
+    main.OpenMainWindow();
+    OpenManager();
+    ASSERT_TRUE(manager.isVisible());
+    QSignalSpy finished(&main, &QDialog::finished);
+    ui::SendWindowMessage(&main, WM_MAIN_KILL, TAG_KILL, 0);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(manager.isVisible());
+    EXPECT_EQ(manager.OpenCount(), 0);
+}
+
+} // namespace
+} // namespace quorvel::app::test
