@@ -35,7 +35,11 @@ DEVBRIDGE_EXPORT int32_t DevBridgeSim_SetAttached(int32_t count);
 /* Raises a consumer event (0x02FF bank key, 0x0401 reread, 0x1801..0x1804, 0x1810, 0x1811, ...). */
 DEVBRIDGE_EXPORT int32_t DevBridgeSim_RaiseConsumerEvent(uint16_t code);
 
-/* Replaces the pending faults; same syntax as DEVBRIDGE_SIM_FAULTS ("drop:2,fe:1"); "" clears. */
+/*
+ * Replaces the pending faults and counts requests afresh from the next one (request 1); same syntax
+ * as DEVBRIDGE_SIM_FAULTS: "drop:2,fe:1" (in turn), "fe:3@12" (requests 12..14), "unplug@5"; ""
+ * clears. Returns 0 and keeps the faults set for a text that does not parse.
+ */
 DEVBRIDGE_EXPORT int32_t DevBridgeSim_SetFaults(const char* faults);
 
 /* Delay before each answer is delivered, in microseconds. */
@@ -93,9 +97,16 @@ DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteBracketOpen(void);
  *   dataLength bytes (the rest of the payload 0); a lighting read may run past the last record (the
  *   bytes beyond read as 0). CMD_WRITE_DEVICE_INFO takes only byte 10 (the active slot, 0..2).
  *   CMD_END is answered even without an open bracket.
- * - Faults apply in the order given, each to the next N reports accepted on UNIT_COMMAND
- *   ("drop:2,fe:1": two lost, the third refused). A faulted report is not obeyed; `echo` answers
- *   with byte 3 XOR 0x80.
+ * - Faults act on the requests that reach the keyboard on UNIT_COMMAND (attached, well-formed
+ *   calls of RequestWriteOne; a rejected or unplugging one counts too), numbered from 1 since the
+ *   faults were set (SetFaults or Init). `KIND:N` items apply in the order given, each to the next
+ *   N requests ("drop:2,fe:1": two lost, the third refused); `KIND:N@M` applies to requests M to
+ *   M+N-1 ("fe:3@12": the 12th, 13th and 14th are refused), whatever stands before it. Where two
+ *   items cover a request, the first in the list applies. A faulted report is not obeyed; `echo`
+ *   answers with byte 3 XOR 0x80.
+ * - `unplug` (the next request in turn) or `unplug@M` unplugs the keyboard as that request
+ *   arrives: the request is not taken (0), the count notice says 0, and the keyboard stays away
+ *   until SetAttached(1).
  * - Trace lines use upper-case hex: "W <128 hex>", "R <128 hex>" (the first 64 bytes of an answer,
  *   written when it is delivered), "L <4 hex>" (the LED status bytes in order), "E <4 hex>" (the
  *   event code as a number: 0x02FF is "E 02FF").

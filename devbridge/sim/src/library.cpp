@@ -75,8 +75,8 @@ void Library::ReadEnvironment() {
     }
     if (const char* faults = std::getenv("DEVBRIDGE_SIM_FAULTS"); faults != nullptr && !faults_.Parse(faults)) {
         std::fprintf(stderr,
-                     "libDevBridgeSim: ignoring DEVBRIDGE_SIM_FAULTS=\"%s\" (expected KIND:N,... with KIND one of "
-                     "drop, echo, ff, fe, reject)\n",
+                     "libDevBridgeSim: ignoring DEVBRIDGE_SIM_FAULTS=\"%s\" (expected KIND:N or KIND:N@M,... with KIND "
+                     "one of drop, echo, ff, fe, reject; or unplug, unplug@M)\n",
                      faults);
     }
     statePath_ = EnvironmentPath("DEVBRIDGE_SIM_STATE");
@@ -177,6 +177,10 @@ int32_t Library::WriteCommand(std::span<const std::uint8_t, kReportBytes> report
         return 0;
     }
     const auto fault = faults_.Next();
+    if (fault && fault->kind == FaultKind::Unplug) {
+        ChangeAttached(0);
+        return 0;
+    }
     if (fault && fault->kind == FaultKind::Reject) {
         return 0;
     }
@@ -198,6 +202,7 @@ int32_t Library::WriteCommand(std::span<const std::uint8_t, kReportBytes> report
             Post(AnswerTo(report, fault->status), accepted);
             return 1;
         case FaultKind::Reject:
+        case FaultKind::Unplug:
             break;
         }
     }
@@ -273,8 +278,13 @@ int32_t Library::SetAttached(int32_t count) {
         return 0;
     }
     std::lock_guard lock(mutex_);
+    ChangeAttached(count);
+    return 1;
+}
+
+void Library::ChangeAttached(int32_t count) {
     if (attached_ == count) {
-        return 1;
+        return;
     }
     attached_ = count;
     keyboard_.CloseBracket();
@@ -287,7 +297,6 @@ int32_t Library::SetAttached(int32_t count) {
         notice.count = static_cast<std::uint32_t>(count);
         dispatcher_.Post(std::move(notice), Clock::now());
     }
-    return 1;
 }
 
 int32_t Library::RaiseConsumerEvent(std::uint16_t code) {

@@ -61,6 +61,8 @@ private:
     bool OpenStateFile();
     void SaveState();
     void Post(const Report& answer, Clock::time_point accepted);
+    // Plugs in or unplugs under mutex_, announcing a change.
+    void ChangeAttached(int32_t count);
 
     std::mutex mutex_; // guards everything below; never held while a callback runs
     std::atomic<bool> initialized_ = false;

@@ -1,4 +1,5 @@
-// Transport faults: what each kind does to the next requests, in what order, and their syntax.
+// Transport faults: what each kind does to the next requests or to the requests it names, in what
+// order, unplugging at a request, and their syntax.
 #include "sim_support.h"
 
 namespace quorvel::simtest {
@@ -68,15 +69,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OneFault,
                                            FaultCase{"reject", "reject:1", 0, -1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FaultTest, RunsApplyInOrderEachToItsCount) {
-    ASSERT_EQ(Sim().SetFaults("ff:2, drop:1,echo:1,reject:1,fe:1"), 1);
+// What each of `count` information-block reads met: its answer, "none", or "rejected".
+std::vector<std::string> Outcomes(int count) {
     const Report read = MakeReport(0x03, 44);
     std::vector<std::string> seen;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (WriteOne(read) <= 0) {
             seen.push_back("rejected");
             continue;
         }
+        // A lost request is told by the answer of the next one, which comes at once.
         const auto answer = Inbox::Get().Wait(IsAnswer, 200ms);
         if (!answer) {
             seen.push_back("none");
@@ -86,13 +88,83 @@ TEST_F(FaultTest, RunsApplyInOrderEachToItsCount) {
             seen.push_back(answer->data[7] == 0xFF ? "ff" : answer->data[7] == 0xFE ? "fe" : "ok");
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"ff", "ff", "none", "echo", "rejected", "fe", "ok", "ok"}));
+    return seen;
+}
+
+struct ListCase {
+    const char* name;
+    const char* faults;
+    std::vector<std::string> seen;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.faults;
+}
+
+class FaultList : public SimTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(FaultList, ActsOnTheRequestsItNames) {
+    ASSERT_EQ(Sim().SetFaults(GetParam().faults), 1);
+    EXPECT_EQ(Outcomes(static_cast<int>(GetParam().seen.size())), GetParam().seen);
+}
+
+using Seen = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FaultList,
+    ::testing::Values(
+        ListCase{"InTurn", "ff:2, drop:1,echo:1,reject:1,fe:1",
+                 Seen{"ff", "ff", "none", "echo", "rejected", "fe", "ok", "ok"}},
+        ListCase{"PlacedRefusals", "fe:3@4", Seen{"ok", "ok", "ok", "fe", "fe", "fe", "ok"}},
+        ListCase{"PlacedOnTheFirst", "ff:1@1", Seen{"ff", "ok"}},
+        ListCase{"PlacedLoss", "drop:2@2", Seen{"ok", "none", "none", "ok"}},
+        ListCase{"PlacedEcho", "echo:1@3", Seen{"ok", "ok", "echo", "ok"}},
+        ListCase{"PlacedRejection", "reject:2@2", Seen{"ok", "rejected", "rejected", "ok"}},
+        ListCase{"PlacedBetweenRunsInTurn", "drop:1,fe:2@5,echo:1", Seen{"none", "echo", "ok", "ok", "fe", "fe", "ok"}},
+        ListCase{"PlacedBeforeInTurnDoesNotMoveThem", "ff:1@9,fe:1", Seen{"fe", "ok"}},
+        ListCase{"FirstInTheListWinsAnOverlap", "fe:3@2,ff:3@3", Seen{"ok", "fe", "fe", "fe", "ff", "ok"}},
+        ListCase{"ZeroCountPlacesNothing", "fe:0@1,ff:1@2", Seen{"ok", "ff", "ok"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FaultTest, PlacesCountFromTheLatestList) {
+    ASSERT_EQ(Sim().SetFaults("fe:1@2"), 1);
+    EXPECT_EQ(Outcomes(1), Seen{"ok"});
+    ASSERT_EQ(Sim().SetFaults("fe:1@2"), 1);
+    EXPECT_EQ(Outcomes(3), (Seen{"ok", "fe", "ok"}));
+}
+
+TEST_F(FaultTest, UnplugAtARequestTakesTheKeyboardAwayUntilPluggedInAgain) {
+    for (const char* faults : {"unplug@3", "fe:1,ff:1,unplug"}) {
+        SCOPED_TRACE(faults);
+        Begin();
+        Inbox::Get().Clear();
+        const std::uint32_t reports = Sim().CommandReportCount();
+        ASSERT_EQ(Sim().SetFaults(faults), 1);
+        ASSERT_EQ(WriteOne(MakeReport(0x03, 44)), 1);
+        ASSERT_EQ(WriteOne(MakeReport(0x03, 44)), 1);
+        EXPECT_EQ(WriteOne(MatrixWrite()), 0) << "the third request finds no keyboard";
+        const auto notice = Inbox::Get().Wait([](const Received& r) { return r.kind == DEVBRIDGE_NOTICE_COUNT; });
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->count, 0u);
+        EXPECT_EQ(
+            Sim().RequestGetDeviceCount(&UNIT_COMMAND, nullptr, 0, CallChecksum(UNIT_COMMAND, nullptr, 0), nullptr), 0);
+        EXPECT_EQ(WriteOne(MakeReport(0x03, 44)), 0) << "it stays away";
+        EXPECT_EQ(Sim().WriteBracketOpen(), 0) << "the write bracket went with it";
+        EXPECT_EQ(Sim().CommandReportCount(), reports + 2);
+        EXPECT_NE(Area(SIM_AREA_KEYMAPS, 0, 3), kPiece);
+
+        ASSERT_EQ(Sim().SetAttached(1), 1);
+        Inbox::Get().Clear(); // the answers of the first two
+        EXPECT_EQ(Status(MakeReport(0x03, 44)), 0x00);
+    }
 }
 
 TEST_F(FaultTest, BadSyntaxIsRefusedAndKeepsTheFaultsSet) {
     ASSERT_EQ(Sim().SetFaults("fe:1"), 1);
-    for (const char* bad : {"drop", "drop:", "drop:x", "drop:1x", "drop:-1", "bogus:1", "drop:1,", ",drop:1",
-                            "drop:1;fe:1", "DROP:1", "drop:99999999999"}) {
+    for (const char* bad :
+         {"drop",        "drop:",  "drop:x",           "drop:1x",  "drop:-1", "bogus:1",   "drop:1,", ",drop:1",
+          "drop:1;fe:1", "DROP:1", "drop:99999999999", "fe@3",     "fe:1@0",  "fe:1@",     "fe:1@x",  "fe:1@-2",
+          "fe:1@2@3",    "@3",     "unplug:1",         "unplug@0", "unplug@", "unplug:1@2"}) {
         EXPECT_EQ(Sim().SetFaults(bad), 0) << bad;
     }
     EXPECT_EQ(Sim().SetFaults(nullptr), 0);
@@ -111,6 +183,11 @@ TEST_F(FaultTest, FaultsFromTheEnvironmentApplyFromInit) {
     EXPECT_EQ(Status(MakeReport(0x03, 44)), 0xFE);
     EXPECT_EQ(WriteOne(MakeReport(0x03, 44)), 0);
     EXPECT_EQ(Status(MakeReport(0x03, 44)), 0x00);
+
+    Restart({{"DEVBRIDGE_SIM_FAULTS", "ff:1@2,unplug@3"}});
+    EXPECT_EQ(Outcomes(3), (Seen{"ok", "ff", "rejected"}));
+    EXPECT_EQ(Sim().RequestGetDeviceCount(&UNIT_COMMAND, nullptr, 0, CallChecksum(UNIT_COMMAND, nullptr, 0), nullptr),
+              0);
 }
 
 TEST_F(FaultTest, UnparsableEnvironmentFaultsAreIgnored) {
