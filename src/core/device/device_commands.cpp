@@ -31,8 +31,13 @@ int DeviceCommands::Single(std::uint8_t command, std::uint8_t dataLength, std::u
     DeviceReport answer{};
     std::size_t received = 0;
     const int result = CommandResult(link.TransactReport(request, answer, received), answer);
+    const std::size_t wanted = std::min(out.size(), PIECE_BYTES);
+    if (result == RESULT_DONE && received < REPORT_PAYLOAD_OFFSET + wanted) {
+        // An answer that ends before the data asked for carries no data: zeros are not the keyboard's.
+        return RESULT_NO_ANSWER;
+    }
     if (result == RESULT_DONE) {
-        std::copy_n(answer.begin() + REPORT_PAYLOAD_OFFSET, std::min(out.size(), PIECE_BYTES), out.begin());
+        std::copy_n(answer.begin() + REPORT_PAYLOAD_OFFSET, wanted, out.begin());
     }
     return result;
 }

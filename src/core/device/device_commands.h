@@ -16,6 +16,7 @@ class DeviceLink;
  * Every command returns 1 done, 0 no keyboard, -1 report not accepted, -2 no fitting answer,
  * -102 / -103 the keyboard refused (status 0xFF / 0xFE), -201 key-matrix profile out of range.
  * Reads copy answer data out only for pieces answered with 1; the rest of the buffer is untouched.
+ * An answer too short to carry the data a read asked for gives -2, as no fitting answer would.
  * Transfers are cut into 56-byte pieces, one transaction each; the first failing piece ends the
  * transfer with its result (pieces already sent stay sent).
  */

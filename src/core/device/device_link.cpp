@@ -78,8 +78,9 @@ constexpr std::size_t FITTING_ANSWER_MIN = REPORT_STATUS_OFFSET + 1;
 
 } // namespace
 
-DeviceLink::DeviceLink(const DeviceServiceApi& api)
+DeviceLink::DeviceLink(const DeviceServiceApi& api, std::chrono::milliseconds answerTimeout)
     : api(api)
+    , answerTimeout(answerTimeout)
     , changeWorker([this](int count) { RunDeviceChange(count); }) {}
 
 DeviceLink::~DeviceLink() {
@@ -179,7 +180,7 @@ int DeviceLink::TransactReport(std::span<const std::uint8_t> request, std::span<
             Disarm();
             return RESULT_NOT_ACCEPTED;
         }
-        const bool woken = answerEvent.wait_for(slot, ANSWER_TIMEOUT, [this] { return answerSignalled || stopping; });
+        const bool woken = answerEvent.wait_for(slot, answerTimeout, [this] { return answerSignalled || stopping; });
         if (woken && !answerSignalled) {
             Disarm();
             return RESULT_NO_DEVICE;

@@ -49,8 +49,9 @@ public:
     static constexpr std::chrono::milliseconds BUSY_PAUSE{1001};
     static constexpr int TRIES = 3;
 
-    /// `api` must be bound and outlive the link.
-    explicit DeviceLink(const DeviceServiceApi& api);
+    /// `api` must be bound and outlive the link. `answerTimeout` is how long each try waits for its
+    /// answer: ANSWER_TIMEOUT for a keyboard; tests that lose answers on purpose wait less.
+    explicit DeviceLink(const DeviceServiceApi& api, std::chrono::milliseconds answerTimeout = ANSWER_TIMEOUT);
     /// Cancels the link's registrations, ends a waiting transaction with 0 and stops the change
     /// worker (a handling in progress is finished first).
     ~DeviceLink();
@@ -102,6 +103,7 @@ private:
     void Disarm();
 
     const DeviceServiceApi& api;
+    const std::chrono::milliseconds answerTimeout;
 
     // Transactions: one at a time; the slot below is shared with the library's thread.
     std::mutex transactionLock;

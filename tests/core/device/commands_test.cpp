@@ -275,6 +275,23 @@ TEST_F(CommandsTest, AnswerLongerThanTheCapacityIsCut) {
     EXPECT_TRUE(std::all_of(buffer.begin() + 64, buffer.end(), [](auto b) { return b == 0xA5; }));
 }
 
+TEST_F(CommandsTest, AnswerTooShortForItsDataFailsTheReadOnly) {
+    // Command, status and 20 bytes of data.
+    sim->setAnswerLength(REPORT_PAYLOAD_OFFSET + 20);
+    std::array<std::uint8_t, DEVICE_INFO_BYTES> info;
+    info.fill(0xA5);
+    EXPECT_EQ(commands->ReadDeviceInfo(info), RESULT_NO_ANSWER);
+    EXPECT_TRUE(std::all_of(info.begin(), info.end(), [](auto b) { return b == 0xA5; }));
+    std::array<std::uint8_t, KEY_MATRIX_BYTES> matrix{};
+    EXPECT_EQ(commands->ReadKeymap(matrix, 0), RESULT_NO_ANSWER);
+
+    std::vector<std::uint8_t> head(20, 0xA5);
+    EXPECT_EQ(commands->ReadMacros(head), RESULT_DONE) << "20 bytes fit";
+    EXPECT_EQ(commands->Begin(), RESULT_DONE);
+    EXPECT_EQ(commands->WriteKeymap(matrix, 0), RESULT_DONE) << "a write needs only the status";
+    EXPECT_EQ(commands->End(), RESULT_DONE);
+}
+
 TEST_F(CommandsTest, ShortRequestIsZeroFilledAndLongRequestCut) {
     const std::uint8_t shortBegin[] = {0x04, 0x01, 0x00, 0x01};
     std::vector<std::uint8_t> longBegin(100, 0);
