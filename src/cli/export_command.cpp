@@ -7,6 +7,7 @@
 #include "option_checks.h"
 #include "profiles/keyboard_export.h"
 #include "session.h"
+#include "transfer_message.h"
 
 namespace quorvel::cli {
 
@@ -29,8 +30,10 @@ public:
         if (const int status = session.ReadArrival(); status != STATUS_DONE) {
             return status;
         }
-        if (ExportKeyboardToFile(session.Context(), file) != 1) {
-            session.Error("the keyboard's configuration could not be read, or " + file + " could not be written");
+        const TransferResult result = ExportKeyboardToFile(session.Context(), file);
+        if (!result.Ok()) {
+            session.Error("export failed: " +
+                          TransferFailure(result, TransferDirection::FromKeyboard, file, session.KeyboardCount() == 0));
             return STATUS_FAILED;
         }
         return STATUS_DONE;

@@ -5,8 +5,10 @@
 #include "command.h"
 #include "exit_status.h"
 #include "profile_check.h"
+#include "profiles/profile_folder.h"
 #include "profiles/profile_store.h"
 #include "session.h"
+#include "transfer_message.h"
 
 namespace quorvel::cli {
 
@@ -33,15 +35,17 @@ public:
         if (const int status = session.ReadArrival(); status != STATUS_DONE) {
             return status;
         }
-        switch (RestoreProfile(session.Context(), file)) {
-        case RESTORE_DONE:
+        const TransferResult result = RestoreProfile(session.Context(), file);
+        if (result.Ok()) {
             return STATUS_DONE;
-        case RESTORE_FILE_REFUSED:
-            return STATUS_BAD_INPUT;
-        default:
-            session.Error("the configuration could not be sent to the keyboard");
-            return STATUS_FAILED;
         }
+        if (result.step == TransferStep::ProfileFile) {
+            return STATUS_BAD_INPUT;
+        }
+        session.Error("restore failed: " + TransferFailure(result, TransferDirection::ToKeyboard,
+                                                           ProfileCachePath(session.Context().paths),
+                                                           session.KeyboardCount() == 0));
+        return STATUS_FAILED;
     }
 
 private:

@@ -95,9 +95,8 @@ int Session::KeyboardCount() const {
 }
 
 int Session::ReadArrival() {
-    const ArrivalReads reads = ReadKeyboardOnArrival(*context);
-    if (reads.deviceInfo != RESULT_DONE) {
-        Error("the keyboard's information block could not be read (result " + std::to_string(reads.deviceInfo) + ")");
+    if (const int read = ReadMacroAreaSize(*context); read != RESULT_DONE) {
+        Error("the keyboard's information block could not be read (result " + std::to_string(read) + ")");
         return STATUS_FAILED;
     }
     return STATUS_DONE;

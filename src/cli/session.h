@@ -61,9 +61,9 @@ public:
     int KeyboardCount() const;
 
     /**
-     * The reads the program makes when a keyboard arrives (factory key matrix, macro area size), so
-     * that packing and export work as in the program. A factory matrix that cannot be read is told and
-     * the built-in one used; an information block that cannot be read fails.
+     * The macro area size, which the program reads when a keyboard arrives, so that packing works as in
+     * the program; an information block that cannot be read fails. (The factory key table, the other
+     * read at an arrival, is read by the operations that need it, which refuse to go on without it.)
      * @return STATUS_DONE or STATUS_FAILED
      */
     int ReadArrival();

@@ -26,9 +26,9 @@ public:
         }
         CoreContext& context = session.Context();
         if (newSlot->count() > 0) {
-            SetActiveSlot(context, slot);
-            if (context.activeSlotCache.load() != slot) {
-                session.Error("the keyboard did not take slot " + std::to_string(slot));
+            if (const int result = SetActiveSlot(context, slot); result != RESULT_DONE) {
+                session.Error("the keyboard did not take slot " + std::to_string(slot) + " (result " +
+                              std::to_string(result) + ")");
                 return STATUS_FAILED;
             }
         }

@@ -294,12 +294,106 @@ TEST_F(CliKeyboard, TransferFailuresExitWithOne) {
     // No report is taken: the export writes no file.
     r = Run({"export", "out.ktp"}, {{"DEVBRIDGE_SIM_FAULTS", "reject:1000"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(Text("MAIN_DEFAULT_MATRIX_PROMPT")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("information block"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(folder.File("out.ktp")));
 
     // Nothing is taken: the lighting cannot even be read.
     r = Run({"lighting", "--speed", "1"}, {{"DEVBRIDGE_SIM_FAULTS", "reject:1000"}});
     EXPECT_EQ(r.status, 1);
+}
+
+// A transfer that fails at one of its steps: the step is named, and neither the file written nor
+// the cache has changed.
+struct StepFailure {
+    const char* name;
+    bool restore;
+    std::uint8_t command; // the report the fault is placed on: the first with this command and address
+    unsigned address;
+    const char* fault; // placed with "@N"
+    const char* message;
+};
+
+void PrintTo(const StepFailure& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CliStepFailure : public CliKeyboard, public ::testing::WithParamInterface<StepFailure> {};
+
+TEST_P(CliStepFailure, ExitsWithOneNamingTheStepAndKeepsTheFiles) {
+    const StepFailure& c = GetParam();
+    const fs::path cache = folder.UserFolder() / "$Profile0";
+    fs::create_directories(cache.parent_path());
+    ASSERT_EQ(CreateBlankProfileFile(cache), 1);
+    ASSERT_EQ(CreateBlankProfileFile(folder.File("out.ktp")), 1);
+    const Args command = c.restore ? Args{"restore", SampleFile().string()} : Args{"export", "out.ktp"};
+    const fs::path written = c.restore ? cache : folder.File("out.ktp");
+    const auto state = folder.State();
+    const auto file = ReadBytes(written);
+    // Where the report lies in a clean run.
+    ASSERT_EQ(Run(command).status, 0);
+    const auto clean = folder.TraceWrites();
+    const auto at = std::find_if(clean.begin(), clean.end(), [&](const auto& report) {
+        return report[3] == c.command && AddressOf(report) == c.address;
+    });
+    ASSERT_NE(at, clean.end());
+    folder.SetState(state);
+    WriteBytes(written, file);
+    folder.ClearTrace();
+
+    const std::string faults = c.fault + ("@" + std::to_string(at - clean.begin() + 1));
+    const ToolResult r = Run(command, {{"DEVBRIDGE_SIM_FAULTS", faults}});
+    EXPECT_EQ(r.status, 1) << faults;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << faults << ": " << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(written), file) << faults;
+    if (!c.restore) {
+        EXPECT_EQ(folder.State(), state) << "an export changes nothing on the keyboard";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CliStepFailure,
+    ::testing::Values(
+        StepFailure{"RestoreBegin", true, CMD_BEGIN, 0, "ff:3",
+                    "restore failed: the keyboard did not open the write sequence (CMD_BEGIN) (the keyboard refused "
+                    "it, result -102); nothing was sent"},
+        StepFailure{"RestoreMacros", true, CMD_WRITE_MACROS, 56, "echo:3",
+                    "restore failed: the macros could not be written (the keyboard did not answer, result -2); the "
+                    "keyboard may hold part of the configuration"},
+        StepFailure{"RestoreKeyTable", true, CMD_WRITE_KEYMAP, 378 + 336, "fe:3",
+                    "restore failed: the key table of slot 1 could not be written (the keyboard refused it, result "
+                    "-103)"},
+        StepFailure{"RestoreEnd", true, CMD_END, 0, "unplug",
+                    "restore failed: the keyboard did not close the write sequence (CMD_END) (the keyboard went away, "
+                    "result -1)"},
+        StepFailure{"ExportKeyTable", false, CMD_READ_KEYMAP, 2 * 378 + 56, "reject:1",
+                    "export failed: the key table of slot 2 could not be read (the device library did not take the "
+                    "report, result -1)"},
+        StepFailure{"ExportMacros", false, CMD_READ_MACROS, 0, "fe:3",
+                    "export failed: the macros could not be read (the keyboard refused it, result -103)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliKeyboard, RestoreWithoutTheFactoryKeyTableSendsNoKeyTableUntilItCanBeRead) {
+    const fs::path sample = SampleFile();
+    const auto state = folder.State();
+    // The information block is request 1; the three tries of the factory table's first piece follow.
+    ToolResult r = Run({"restore", sample.string()}, {{"DEVBRIDGE_SIM_FAULTS", "fe:3@2"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, Text("MAIN_DEFAULT_MATRIX_PROMPT") +
+                         "\nquorvelctl: restore failed: the keyboard's factory key table could not be read (the "
+                         "keyboard refused it, result -103); nothing was sent\n");
+    EXPECT_EQ(CommandsOf(folder.TraceWrites()),
+              (std::vector<std::uint8_t>{CMD_READ_DEVICE_INFO, CMD_READ_DEFAULT_KEYMAP, CMD_READ_DEFAULT_KEYMAP,
+                                         CMD_READ_DEFAULT_KEYMAP}));
+    EXPECT_EQ(folder.State(), state);
+
+    folder.ClearTrace();
+    r = Run({"restore", sample.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto written = CommandsOf(folder.TraceWrites());
+    EXPECT_EQ(std::count(written.begin(), written.end(), CMD_WRITE_KEYMAP), 21);
+    EXPECT_NE(folder.State(), state);
 }
 
 TEST_F(CliKeyboard, BridgeNamesTheLibraryAndABindingFailureIsExplained) {

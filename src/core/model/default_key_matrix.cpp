@@ -13,6 +13,17 @@ KeyMatrix DefaultKeyMatrix::Get() const {
 void DefaultKeyMatrix::Replace(const KeyMatrix& replacement) {
     std::lock_guard guard(lock);
     matrix = replacement;
+    fromKeyboard = true;
+}
+
+void DefaultKeyMatrix::MarkReadFailed() {
+    std::lock_guard guard(lock);
+    fromKeyboard = false;
+}
+
+bool DefaultKeyMatrix::FromKeyboard() const {
+    std::lock_guard guard(lock);
+    return fromKeyboard;
 }
 
 } // namespace quorvel

@@ -18,9 +18,16 @@ int Send(CoreContext& context, auto command) {
     return context.device == nullptr ? RESULT_NO_DEVICE : command(*context.device);
 }
 
+// After a failed write the keyboard is still asked to close the sequence; the failure stands
+// whatever it answers.
+TransferResult Abandon(CoreContext& context, TransferStep step, int command, int slot = -1) {
+    Send(context, [](DeviceCommands& device) { return device.End(); });
+    return TransferResult::Failed(step, command, slot);
+}
+
 } // namespace
 
-int BuildAppliedSet(CoreContext& context, bool allSlots) {
+TransferResult BuildAppliedSet(CoreContext& context, bool allSlots) {
     std::lock_guard working(context.workingLock);
     std::lock_guard applied(context.appliedLock);
 
@@ -28,7 +35,7 @@ int BuildAppliedSet(CoreContext& context, bool allSlots) {
     FreeMacros(context.applied);
     FreeAppliedImage(context.applied);
     if (!context.working.image) {
-        return 0;
+        return TransferResult::Failed(TransferStep::NoConfiguration);
     }
 
     std::vector<std::uint8_t> textArea = LayOutKeyTexts(context.working);
@@ -41,34 +48,38 @@ int BuildAppliedSet(CoreContext& context, bool allSlots) {
     return UploadConfiguration(context, allSlots);
 }
 
-int UploadConfiguration(CoreContext& context, bool allSlots) {
+TransferResult UploadConfiguration(CoreContext& context, bool allSlots) {
     std::lock_guard applied(context.appliedLock);
     const AppliedSet& set = context.applied;
     if (!set.image) {
-        return 0;
+        return TransferResult::Failed(TransferStep::NoConfiguration);
     }
 
     const BlockSizes sizes = MacroBlockSizes(set.macros);
     const std::uint32_t area = context.macroAreaSize.load();
     if (area < sizes.minimal) {
         context.prompts.Inform(context.Text("EXTRA_MACRO_TOO_LONG"));
-        return 0;
+        return TransferResult::Failed(TransferStep::MacroSpace);
     }
     const bool withNames = area >= sizes.full;
     std::vector<std::uint8_t> block(withNames ? sizes.full : sizes.minimal);
     if (PackMacroBlock(set.macros, block, withNames) != 1) {
-        return 0;
+        return TransferResult::Failed(TransferStep::MacroSpace);
     }
 
+    // Key tables encoded against anything but the keyboard's own factory table would disable keys.
+    if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
+        return factory;
+    }
     std::vector<int> slots;
     if (allSlots) {
         slots = {0, 1, 2};
     } else {
-        const int active = GetActiveSlot(context);
-        if (active < 0 || active >= PROFILE_SLOT_COUNT) {
-            return 0;
+        const SlotRead active = ReadActiveSlot(context);
+        if (active.slot < 0 || active.slot >= PROFILE_SLOT_COUNT) {
+            return TransferResult::Failed(TransferStep::ActiveSlot, active.command);
         }
-        slots = {active};
+        slots = {active.slot};
     }
     // One snapshot for every slot: an arrival replacing the matrix meanwhile cannot mix two.
     const KeyMatrix defaults = context.defaultKeyMatrix.Get();
@@ -77,18 +88,28 @@ int UploadConfiguration(CoreContext& context, bool allSlots) {
         matrices.push_back(EncodeKeyMatrix(*set.image, static_cast<unsigned>(slot), defaults, set.macros));
     }
 
-    Send(context, [](DeviceCommands& device) { return device.Begin(); });
-    Send(context, [&](DeviceCommands& device) { return device.WriteMacros(block); });
-    int last = 0;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        last = Send(context, [&](DeviceCommands& device) { return device.WriteKeymap(matrices[i], slots[i]); });
+    if (const int begun = Send(context, [](DeviceCommands& device) { return device.Begin(); }); begun != RESULT_DONE) {
+        return Abandon(context, TransferStep::Begin, begun);
     }
-    Send(context, [](DeviceCommands& device) { return device.End(); });
+    if (const int written = Send(context, [&](DeviceCommands& device) { return device.WriteMacros(block); });
+        written != RESULT_DONE) {
+        return Abandon(context, TransferStep::Macros, written);
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const int written =
+            Send(context, [&](DeviceCommands& device) { return device.WriteKeymap(matrices[i], slots[i]); });
+        if (written != RESULT_DONE) {
+            return Abandon(context, TransferStep::KeyTable, written, slots[i]);
+        }
+    }
+    if (const int ended = Send(context, [](DeviceCommands& device) { return device.End(); }); ended != RESULT_DONE) {
+        return TransferResult::Failed(TransferStep::End, ended);
+    }
 
     if (!withNames) {
         context.prompts.Inform(context.Text("EXTRA_PROFILE_SPACE_TIGHT"));
     }
-    return last == RESULT_DONE ? 1 : 0;
+    return TransferResult::Done();
 }
 
 } // namespace quorvel

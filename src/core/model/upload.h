@@ -2,6 +2,8 @@
 
 // Packing the configuration into the keyboard's tables and sending it.
 
+#include "model/transfer_result.h"
+
 namespace quorvel {
 
 struct CoreContext;
@@ -13,20 +15,24 @@ struct CoreContext;
  * Takes `workingLock` (which the caller normally holds already) and `appliedLock` for its whole run,
  * including the transactions.
  * @param allSlots true: send profiles 0, 1, 2 (restore of a backup); false: the active slot (Apply)
- * @return the result of UploadConfiguration(); 0 when no working image is loaded
+ * @return the result of UploadConfiguration(); TransferStep::NoConfiguration when no working image
+ *         is loaded
  */
-int BuildAppliedSet(CoreContext& context, bool allSlots);
+TransferResult BuildAppliedSet(CoreContext& context, bool allSlots);
 
 /**
  * Sends the AppliedSet: checks the macro block against the macro area ("EXTRA_MACRO_TOO_LONG" and
- * nothing sent when even the block without names does not fit), packs it (without names when only
- * that fits, then "EXTRA_PROFILE_SPACE_TIGHT" after the upload), and sends CMD_BEGIN,
- * CMD_WRITE_MACROS, CMD_WRITE_KEYMAP for each slot in ascending order and CMD_END. A failing command
- * does not stop the sequence. When only the active slot is to be sent and it is not known (or not a
- * slot of the keyboard), nothing is sent.
+ * nothing sent when even the block without names does not fit), makes sure the factory key table is
+ * the keyboard's (EnsureFactoryKeyTable(): nothing sent when it cannot be read), packs the block
+ * (without names when only that fits, then "EXTRA_PROFILE_SPACE_TIGHT" after the upload), and sends
+ * CMD_BEGIN, CMD_WRITE_MACROS, CMD_WRITE_KEYMAP for each slot in ascending order and CMD_END. When only
+ * the active slot is to be sent and it is not known (or not a slot of the keyboard), nothing is sent.
+ *
+ * Every command counts: the first one that fails ends the sequence, and CMD_END is still tried so
+ * that the keyboard is not left inside a write sequence (what was sent before stays sent).
  * The caller holds `appliedLock`.
- * @return 1 when the last CMD_WRITE_KEYMAP succeeded, else 0
+ * @return success only when every command succeeded; otherwise the step that failed
  */
-int UploadConfiguration(CoreContext& context, bool allSlots);
+TransferResult UploadConfiguration(CoreContext& context, bool allSlots);
 
 } // namespace quorvel

@@ -2,6 +2,8 @@
 
 // The keyboard's active profile slot and what the program reads from the keyboard when it arrives.
 
+#include "model/transfer_result.h"
+
 namespace quorvel {
 
 struct CoreContext;
@@ -12,14 +14,23 @@ inline constexpr unsigned INFO_ACTIVE_SLOT_BYTE = 10;
 inline constexpr unsigned INFO_MACRO_UNITS_BYTE = 11;
 inline constexpr unsigned MACRO_UNIT_BYTES = 128;
 
+/// The active slot as ReadActiveSlot() gives it: the slot, or -1 with the failed read's result.
+struct SlotRead {
+    int slot = PROFILE_SLOT_UNKNOWN;
+    int command = RESULT_DONE;
+};
+
 /// The active slot: the cached one when known, else byte 10 of the information block read from the
 /// keyboard (then cached); -1 when the keyboard cannot be read.
 int GetActiveSlot(CoreContext& context);
+/// As GetActiveSlot(), with the result of the read that failed.
+SlotRead ReadActiveSlot(CoreContext& context);
 
 /// Makes `slot` the keyboard's active slot: reads the information block (nothing changes when that
 /// fails), sets byte 10 and writes the block back. A written slot is cached; a failed write leaves the
-/// slot unknown. A negative slot is ignored.
-void SetActiveSlot(CoreContext& context, int slot);
+/// slot unknown. A negative slot is ignored (and succeeds).
+/// @return RESULT_DONE, or the result of the read or the write that failed
+int SetActiveSlot(CoreContext& context, int slot);
 
 /// What the reads at a keyboard's arrival gave: 1 read, else the command's result.
 struct ArrivalReads {
@@ -28,11 +39,27 @@ struct ArrivalReads {
 };
 
 /**
- * The reads made when a keyboard arrives: the factory key matrix replaces the default matrix whole
- * (when the read fails the user is told "MAIN_DEFAULT_MATRIX_PROMPT" and the previous matrix stays),
- * and the information block gives the macro area size (kept as it was when the read fails).
+ * The reads made when a keyboard arrives: the factory key matrix (ReadFactoryKeyTable(), telling the
+ * user "MAIN_DEFAULT_MATRIX_PROMPT" when it fails) and the macro area size (ReadMacroAreaSize()).
  */
 ArrivalReads ReadKeyboardOnArrival(CoreContext& context);
+
+/// Reads the factory key matrix, which replaces the default matrix whole. When the read fails the
+/// previous matrix stays, is no longer taken for the keyboard's (see EnsureFactoryKeyTable()) and,
+/// when `tell`, the user sees "MAIN_DEFAULT_MATRIX_PROMPT". Returns the read's result.
+int ReadFactoryKeyTable(CoreContext& context, bool tell);
+
+/// Reads the information block and keeps its byte 11 x 128 as the macro area size (kept as it was
+/// when the read fails). Returns the read's result.
+int ReadMacroAreaSize(CoreContext& context);
+
+/**
+ * Makes sure the default matrix is the keyboard's before anything is encoded against it or decoded
+ * with it: when the latest read failed (or none was made), reads it again. When that fails too the
+ * user sees "MAIN_DEFAULT_MATRIX_PROMPT" (when `tell`) and the caller must send nothing.
+ * @return success, or TransferStep::FactoryKeyTable with the read's result
+ */
+TransferResult EnsureFactoryKeyTable(CoreContext& context, bool tell = true);
 
 /// The keyboard has gone: its active slot is no longer known.
 void ForgetKeyboard(CoreContext& context);

@@ -46,20 +46,25 @@ int ReadMacroBlock(CoreContext& context, std::vector<MacroRecord>& macros) {
 
 } // namespace
 
-int ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path) {
-    const int slot = GetActiveSlot(context);
-    if (slot < 0 || slot > 3 || context.device == nullptr) {
-        return 0;
+TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path) {
+    // Assignments decoded against anything but the keyboard's own factory table would be wrong.
+    if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
+        return factory;
+    }
+    const SlotRead active = ReadActiveSlot(context);
+    if (active.slot < 0 || active.slot > 3 || context.device == nullptr) {
+        return TransferResult::Failed(TransferStep::ActiveSlot, active.command);
     }
     std::array<KeyMatrix, PROFILE_SLOT_COUNT> matrices{};
     for (int p = 0; p < PROFILE_SLOT_COUNT; ++p) {
-        if (context.device->ReadKeymap(matrices[static_cast<std::size_t>(p)], p) != RESULT_DONE) {
-            return 0;
+        if (const int read = context.device->ReadKeymap(matrices[static_cast<std::size_t>(p)], p);
+            read != RESULT_DONE) {
+            return TransferResult::Failed(TransferStep::KeyTable, read, p);
         }
     }
     WorkingSet exported;
-    if (ReadMacroBlock(context, exported.macros) != RESULT_DONE) {
-        return 0;
+    if (const int read = ReadMacroBlock(context, exported.macros); read != RESULT_DONE) {
+        return TransferResult::Failed(TransferStep::Macros, read);
     }
 
     exported.image = std::make_unique<ProfileImage>();
@@ -69,18 +74,23 @@ int ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path
     for (unsigned p = 0; p < static_cast<unsigned>(PROFILE_SLOT_COUNT); ++p) {
         DecodeKeyMatrix(*exported.image, p, matrices[p], defaults);
     }
-    return WriteProfileFile(path, exported) ? 1 : 0;
+    return WriteProfileFile(path, exported) ? TransferResult::Done() : TransferResult::Failed(TransferStep::FileWrite);
 }
 
-int LoadKeyboardConfiguration(CoreContext& context) {
+TransferResult LoadKeyboardConfiguration(CoreContext& context) {
     ProfileFolder(context.paths);
     const std::filesystem::path cache = ProfileCachePath(context.paths);
-    if (GetActiveSlot(context) >= 0 && ExportKeyboardToFile(context, cache) == 1 &&
-        LoadProfileFile(context, cache) == 1) {
-        return 1;
+    TransferResult result = EnsureFactoryKeyTable(context, false);
+    if (result.Ok()) {
+        result = ExportKeyboardToFile(context, cache);
     }
-    InstallBlankImage(context);
-    return 0;
+    if (result.Ok() && LoadProfileFile(context, cache) != 1) {
+        result = TransferResult::Failed(TransferStep::Cache);
+    }
+    if (!result.Ok()) {
+        InstallBlankImage(context);
+    }
+    return result;
 }
 
 } // namespace quorvel

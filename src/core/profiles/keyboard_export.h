@@ -4,25 +4,32 @@
 
 #include <filesystem>
 
+#include "model/transfer_result.h"
+
 namespace quorvel {
 
 struct CoreContext;
 
 /**
  * Reads the key matrices of slots 0..2 and the macro block from the keyboard and writes them as a
- * profile file (block 3 empty, no texts). Needs a known active slot (at most 3). A macro area that
- * does not start with a macro block, or whose block cannot be what it claims (a `blockSize` below the
- * header or beyond the macro area), holds no macros. Any failed read writes nothing.
- * @return 1 or 0
+ * profile file (block 3 empty, no texts). Needs a known active slot (at most 3) and the keyboard's
+ * factory key table (EnsureFactoryKeyTable(), which tells the user when it cannot be read). A macro
+ * area that does not start with a macro block, or whose block cannot be what it claims (a `blockSize`
+ * below the header or beyond the macro area), holds no macros. Everything is read before the file is
+ * written, and the file is replaced only by a complete new one: after any failure the file on disk is
+ * as it was.
+ * @return success, or the step that failed
  */
-int ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path);
+TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path);
 
 /**
  * Replaces the WorkingSet with the keyboard's configuration, through the cache file: makes sure the
  * per-user folder exists, exports the keyboard to the cache and reads it back. When the slot is
- * unknown, the export fails or the cache cannot be read back, a blank image is installed instead.
- * @return 1 when the keyboard's configuration was loaded, 0 when the blank image was installed
+ * unknown, the export fails or the cache cannot be read back, a blank image is installed instead
+ * (without a message: a factory key table that cannot be read was told at the arrival) and the cache
+ * stays as it was.
+ * @return success when the keyboard's configuration was loaded, else the step that failed
  */
-int LoadKeyboardConfiguration(CoreContext& context);
+TransferResult LoadKeyboardConfiguration(CoreContext& context);
 
 } // namespace quorvel

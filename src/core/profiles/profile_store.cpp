@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "model/upload.h"
 #include "platform/prompts.h"
+#include "profiles/active_slot.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
 
@@ -48,16 +49,25 @@ int SaveProfileCache(CoreContext& context, bool lock) {
     return WriteProfileFile(cache, context.working) ? 1 : 0;
 }
 
-int RestoreProfile(CoreContext& context, const std::filesystem::path& path) {
+TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path) {
     WorkingSet fresh;
     if (CheckProfileFile(path, context.texts, context.prompts) <= 0 || ReadProfileFile(path, fresh) != 1) {
         context.prompts.Inform(context.Text("MAIN_PROMPT_INPORT"));
-        return RESTORE_FILE_REFUSED;
+        return TransferResult::Failed(TransferStep::ProfileFile);
+    }
+    if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
+        return factory;
     }
     std::lock_guard working(context.workingLock);
     InstallWorkingSet(context, std::move(fresh));
-    SaveProfileCache(context, false);
-    return BuildAppliedSet(context, true) == 1 ? RESTORE_DONE : RESTORE_UPLOAD_FAILED;
+    if (const TransferResult uploaded = BuildAppliedSet(context, true); !uploaded.Ok()) {
+        return uploaded;
+    }
+    std::error_code error;
+    if (std::filesystem::exists(ProfileCachePath(context.paths), error) && SaveProfileCache(context, false) != 1) {
+        return TransferResult::Failed(TransferStep::Cache);
+    }
+    return TransferResult::Done();
 }
 
 } // namespace quorvel

@@ -6,17 +6,11 @@
 #include <filesystem>
 
 #include "model/configuration_sets.h"
+#include "model/transfer_result.h"
 
 namespace quorvel {
 
 struct CoreContext;
-
-/// Results of RestoreProfile().
-inline constexpr int RESTORE_DONE = 1;
-/// The file was loaded but the upload to the keyboard failed.
-inline constexpr int RESTORE_UPLOAD_FAILED = 0;
-/// The file failed the check or could not be read; the WorkingSet is unchanged.
-inline constexpr int RESTORE_FILE_REFUSED = -1;
 
 /// Makes `fresh` the WorkingSet under `workingLock`, freeing the old texts, macros and image.
 void InstallWorkingSet(CoreContext& context, WorkingSet&& fresh);
@@ -33,12 +27,15 @@ int LoadProfileFile(CoreContext& context, const std::filesystem::path& path);
 int SaveProfileCache(CoreContext& context, bool lock);
 
 /**
- * Restores a backup: checks the file, reads it into a fresh set, and only then installs it, saves it
- * to the cache and uploads all three slots (BuildAppliedSet with all slots). A file that fails the
- * check or the read makes the user see "MAIN_PROMPT_INPORT" (after the format message when there
- * was one) and leaves the WorkingSet as it was.
- * @return RESTORE_DONE, RESTORE_UPLOAD_FAILED or RESTORE_FILE_REFUSED
+ * Restores a backup: checks the file, reads it into a fresh set, makes sure the keyboard's factory
+ * key table is known (EnsureFactoryKeyTable()), and only then installs the set and uploads all three
+ * slots (BuildAppliedSet with all slots). The per-user cache is rewritten (when it exists) only after
+ * the keyboard took the whole configuration, so that it never holds what the keyboard does not.
+ * A file that fails the check or the read makes the user see "MAIN_PROMPT_INPORT" (after the format
+ * message when there was one) and leaves the WorkingSet as it was; so does a factory key table that
+ * cannot be read ("MAIN_DEFAULT_MATRIX_PROMPT", nothing sent).
+ * @return success, or the step that failed (TransferStep::ProfileFile for the file)
  */
-int RestoreProfile(CoreContext& context, const std::filesystem::path& path);
+TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path);
 
 } // namespace quorvel

@@ -432,10 +432,22 @@ void CKaltruneDlg::OnApply() {
     busy->Show();
     if (applyEnabled != 0) {
         std::lock_guard lock(context.core.workingLock);
-        const int saved = SaveProfileCache(context.core, false);
-        const int uploaded = BuildAppliedSet(context.core, false);
-        if (saved == 1 && uploaded == 1) {
-            EnableApply(false);
+        // The cache mirrors the keyboard, so it is written only once the keyboard took everything;
+        // after a failure the changes stay unapplied and Apply stays enabled for another try.
+        const TransferResult uploaded = BuildAppliedSet(context.core, false);
+        if (uploaded.Ok()) {
+            if (SaveProfileCache(context.core, false) == 1) {
+                EnableApply(false);
+            } else {
+                qCWarning(lcQuorvelApp) << "the keyboard took the changes, but the cache could not be written";
+            }
+        } else {
+            qCWarning(lcQuorvelApp) << "Apply failed at the step" << TransferStepName(uploaded.step) << "slot"
+                                    << uploaded.slot << "result" << uploaded.command;
+            // A refusal that sent nothing has already said why.
+            if (uploaded.step != TransferStep::MacroSpace && uploaded.step != TransferStep::FactoryKeyTable) {
+                context.prompts.Inform(context.texts.Text("MAIN_APPLY_FAILED"));
+            }
         }
     }
     busy->Hide();
@@ -474,7 +486,10 @@ void CKaltruneDlg::OnKeyboardArrived() {
 }
 
 int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
-    quorvel::LoadKeyboardConfiguration(context.core);
+    if (const TransferResult loaded = quorvel::LoadKeyboardConfiguration(context.core); !loaded.Ok()) {
+        qCWarning(lcQuorvelApp) << "the keyboard's configuration could not be loaded at the step"
+                                << TransferStepName(loaded.step) << "result" << loaded.command;
+    }
     {
         std::lock_guard lock(context.core.workingLock);
         keyView.RefreshKeyView();

@@ -166,18 +166,21 @@ void ProfileControls::OnRestore() {
         return;
     }
     // The core checks and reads the file before anything is replaced and says what went wrong.
-    const int restored = RestoreProfile(core, chosen.toStdString());
-    if (restored == RESTORE_FILE_REFUSED) {
-        return;
+    const TransferResult restored = RestoreProfile(core, chosen.toStdString());
+    if (restored.step == TransferStep::ProfileFile || restored.step == TransferStep::FactoryKeyTable) {
+        return; // refused before anything was replaced or sent
     }
     {
         std::lock_guard lock(core.workingLock);
         emit activeSlotChanged(GetActiveSlot(core));
     }
-    if (restored == RESTORE_DONE) {
+    if (restored.Ok()) {
         emit changesDropped();
-    } else {
-        emit changesPending(); // read but not all sent: Apply can send it again
+        return;
+    }
+    emit changesPending();                           // read but not all sent: Apply can send it again
+    if (restored.step != TransferStep::MacroSpace) { // that refusal has said why
+        core.prompts.Inform(texts.Text("MAIN_APPLY_FAILED"));
     }
 }
 

@@ -61,6 +61,7 @@ SimKeyboard& SimKeyboard::Get(const std::vector<std::pair<std::string, std::stri
             Resolve(handle, "DevBridgeSim_ResetFactory", keyboard->resetFactory);
             Resolve(handle, "DevBridgeSim_CommandReportCount", keyboard->commandReportCount);
             Resolve(handle, "DevBridgeSim_LedWriteCount", keyboard->ledWriteCount);
+            Resolve(handle, "DevBridgeSim_WriteBracketOpen", keyboard->writeBracketOpen);
         }
         return keyboard;
     }();

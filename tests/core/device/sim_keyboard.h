@@ -44,6 +44,7 @@ public:
     DevBridgeSimResetFactoryFn resetFactory = nullptr;
     DevBridgeSimCommandReportCountFn commandReportCount = nullptr;
     DevBridgeSimLedWriteCountFn ledWriteCount = nullptr;
+    DevBridgeSimWriteBracketOpenFn writeBracketOpen = nullptr;
 
     /// The trace's current end; lines written later are read with TraceSince.
     std::size_t TraceMark() const;

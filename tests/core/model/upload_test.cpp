@@ -43,7 +43,7 @@ protected:
         Context().working.macros.insert(Context().working.macros.end(), macros);
     }
 
-    int Build(bool allSlots) {
+    TransferResult Build(bool allSlots) {
         std::lock_guard working(Context().workingLock);
         return BuildAppliedSet(Context(), allSlots);
     }
@@ -59,7 +59,7 @@ TEST_F(Upload, AllSlotsReachTheKeyboardsMatricesAndMacroArea) {
     Assign(2, 256, {KIND_DISABLED, 0x0301, 0, 0, 0}); // G1 of bank A does nothing
     const std::size_t mark = sim->TraceMark();
 
-    EXPECT_EQ(Build(true), 1);
+    EXPECT_TRUE(Build(true).Ok());
     EXPECT_TRUE(Shown().empty());
 
     const KeyMatrix factory = KeyboardFactoryKeymap();
@@ -93,7 +93,7 @@ TEST_F(Upload, ApplyAltersOnlyTheActiveSlot) {
     SetKeyboardSlot(1);
     Assign(0, 0x1E, {KIND_DISABLED, 0, 0, 0, 0});
     Assign(1, 0x1E, {KIND_KEY, 0, 0x162, 0, 0});
-    EXPECT_EQ(Build(false), 1);
+    EXPECT_TRUE(Build(false).Ok());
     const KeyMatrix factory = KeyboardFactoryKeymap();
     KeyMatrix slot1 = factory;
     SetEntry(slot1, POS_A, {1, 5, 0xFF});
@@ -105,7 +105,7 @@ TEST_F(Upload, ApplyAltersOnlyTheActiveSlot) {
 TEST_F(Upload, UnknownActiveSlotSendsNothing) {
     ASSERT_EQ(sim->setFaults("reject:1"), 1); // the information block cannot be read
     const std::size_t mark = sim->TraceMark();
-    EXPECT_EQ(Build(false), 0);
+    EXPECT_EQ(Build(false), TransferResult::Failed(TransferStep::ActiveSlot, RESULT_NOT_ACCEPTED));
     EXPECT_TRUE(CommandsSince(mark).empty());
     EXPECT_EQ(Context().activeSlotCache, -1);
 }
@@ -119,7 +119,7 @@ TEST_F(Upload, AppliedSetCarriesCountsAndTexts) {
         Context().working.texts.Set(RecordAddress(0, 0x15), u"/bin/true");
         Context().working.texts.Set(RecordAddress(1, 0x16), u"hello");
     }
-    EXPECT_EQ(Build(true), 1);
+    EXPECT_TRUE(Build(true).Ok());
     std::lock_guard applied(Context().appliedLock);
     const AppliedSet& set = Context().applied;
     ASSERT_TRUE(set.image);
@@ -156,7 +156,8 @@ TEST_P(UploadSpace, MessagesAtTheExactBoundaries) {
     Context().macroAreaSize = static_cast<std::uint32_t>((c.fromFull ? sizes.full : sizes.minimal) + c.areaFromMinimal);
     const std::size_t mark = sim->TraceMark();
 
-    EXPECT_EQ(Build(true), c.sent ? 1 : 0) << c.what;
+    EXPECT_EQ(Build(true), c.sent ? TransferResult::Done() : TransferResult::Failed(TransferStep::MacroSpace))
+        << c.what;
 
     std::vector<std::string> messages;
     for (const auto& entry : Shown()) {
@@ -188,29 +189,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Upload, WithoutMacrosAnUnreadMacroAreaIsTooSmall) {
     Context().macroAreaSize = 0;
     const std::size_t mark = sim->TraceMark();
-    EXPECT_EQ(Build(true), 0);
+    EXPECT_EQ(Build(true).step, TransferStep::MacroSpace);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].text, Context().Text("EXTRA_MACRO_TOO_LONG"));
     EXPECT_TRUE(CommandsSince(mark).empty());
 }
 
-TEST_F(Upload, AFailingCommandDoesNotStopTheSequence) {
+TEST_F(Upload, AFailingCommandEndsTheSequenceWhichIsStillClosed) {
     Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 0, 0});
-    // A lost CMD_BEGIN leaves no write bracket, so the keyboard refuses every write after it.
-    ASSERT_EQ(sim->setFaults("reject:1"), 1);
+    ASSERT_EQ(sim->setFaults("reject:1"), 1); // CMD_BEGIN is not taken
     const std::size_t mark = sim->TraceMark();
-    EXPECT_EQ(Build(true), 0);
-    auto codes = CommandsSince(mark);
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    EXPECT_EQ(codes, (std::vector<std::uint8_t>{CMD_WRITE_MACROS, CMD_WRITE_KEYMAP, CMD_END}));
-    std::set<unsigned> matrixAddresses;
-    for (const DeviceReport& report : sim->WritesSince(mark)) {
-        if (report[REPORT_COMMAND_OFFSET] == CMD_WRITE_KEYMAP) {
-            matrixAddresses.insert(ReadU16(report, REPORT_ADDRESS_OFFSET));
-        }
-    }
-    EXPECT_EQ(matrixAddresses, (std::set<unsigned>{0, 378, 756})) << "every slot is still tried";
+    EXPECT_EQ(Build(true), TransferResult::Failed(TransferStep::Begin, RESULT_NOT_ACCEPTED));
+    EXPECT_EQ(CommandsSince(mark), std::vector<std::uint8_t>{CMD_END}) << "nothing is written without a sequence";
     EXPECT_EQ(KeyboardKeymap(0), KeyboardFactoryKeymap());
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(Upload, NoWorkingImageUploadsNothing) {
@@ -219,7 +211,7 @@ TEST_F(Upload, NoWorkingImageUploadsNothing) {
         Context().working.image.reset();
     }
     const std::size_t mark = sim->TraceMark();
-    EXPECT_EQ(Build(true), 0);
+    EXPECT_EQ(Build(true).step, TransferStep::NoConfiguration);
     EXPECT_TRUE(CommandsSince(mark).empty());
 }
 

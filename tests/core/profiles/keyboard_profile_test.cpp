@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "keyboard_fixture.h"
@@ -45,20 +47,21 @@ TEST_F(KeyboardProfile, ActiveSlotIsReadOnceAndFollowsEveryWrite) {
     EXPECT_EQ(GetActiveSlot(Context()), 2) << "the cached slot is used";
     EXPECT_TRUE(CommandsSince(mark).empty());
 
-    SetActiveSlot(Context(), 1);
+    EXPECT_EQ(SetActiveSlot(Context(), 1), RESULT_DONE);
     EXPECT_EQ(GetActiveSlot(Context()), 1);
     std::uint8_t info[44] = {};
     ASSERT_GT(sim->readArea(SIM_AREA_INFO, 0, info, 44), 0);
     EXPECT_EQ(info[10], 1);
 
-    SetActiveSlot(Context(), -1);
+    EXPECT_EQ(SetActiveSlot(Context(), -1), RESULT_DONE);
     EXPECT_EQ(Context().activeSlotCache, 1) << "a negative slot is ignored";
 
     ASSERT_EQ(sim->setFaults("reject:1"), 1);
-    SetActiveSlot(Context(), 2);
+    EXPECT_EQ(SetActiveSlot(Context(), 2), RESULT_NOT_ACCEPTED);
     EXPECT_EQ(Context().activeSlotCache, 1) << "a failed read changes nothing";
 
-    SetActiveSlot(Context(), 5); // the keyboard refuses a slot it does not have
+    // The keyboard refuses a slot it does not have.
+    EXPECT_EQ(SetActiveSlot(Context(), 5), RESULT_REFUSED_FE);
     EXPECT_EQ(Context().activeSlotCache, -1);
 
     ForgetKeyboard(Context());
@@ -73,6 +76,7 @@ TEST_F(KeyboardProfile, ArrivalReadsTheFactoryMatrixAndTheMacroArea) {
     SetMacroUnits(10);
     Arrive();
     EXPECT_EQ(Context().defaultKeyMatrix.Get(), KeyboardFactoryKeymap());
+    EXPECT_TRUE(Context().defaultKeyMatrix.FromKeyboard());
     EXPECT_EQ(Context().macroAreaSize, 1280u);
     EXPECT_TRUE(Messages().empty());
 
@@ -84,6 +88,7 @@ TEST_F(KeyboardProfile, ArrivalReadsTheFactoryMatrixAndTheMacroArea) {
     EXPECT_EQ(reads.defaultMatrix, RESULT_NOT_ACCEPTED);
     EXPECT_EQ(reads.deviceInfo, 1);
     EXPECT_EQ(Context().defaultKeyMatrix.Get(), BuiltInDefaultKeyMatrix());
+    EXPECT_FALSE(Context().defaultKeyMatrix.FromKeyboard()) << "the next transfer reads it again";
     EXPECT_EQ(Context().macroAreaSize, 2560u);
     EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("MAIN_DEFAULT_MATRIX_PROMPT")});
 }
@@ -95,9 +100,9 @@ TEST_F(KeyboardProfile, RestoredBackupComesBackFromTheKeyboard) {
     WorkingSet sample = MakeSampleSet();
     ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
 
-    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
+    EXPECT_TRUE(RestoreProfile(Context(), File("backup.ktp")).Ok());
     EXPECT_TRUE(Messages().empty());
-    ASSERT_EQ(ExportKeyboardToFile(Context(), File("export.ktp")), 1);
+    ASSERT_TRUE(ExportKeyboardToFile(Context(), File("export.ktp")).Ok());
     EXPECT_EQ(CheckProfileFile(File("export.ktp"), *harness->texts, harness->prompts), PROFILE_FILE_VALID);
 
     WorkingSet exported;
@@ -148,7 +153,7 @@ TEST_F(KeyboardProfile, RestoredBackupComesBackFromTheKeyboard) {
 
 TEST_F(KeyboardProfile, ExportWithoutMacroBlockOrWithAnImpossibleOne) {
     Arrive();
-    ASSERT_EQ(ExportKeyboardToFile(Context(), File("erased.ktp")), 1);
+    ASSERT_TRUE(ExportKeyboardToFile(Context(), File("erased.ktp")).Ok());
     WorkingSet set;
     ASSERT_EQ(ReadProfileFile(File("erased.ktp"), set), 1);
     EXPECT_EQ(set.MacroCount(), 0);
@@ -157,7 +162,7 @@ TEST_F(KeyboardProfile, ExportWithoutMacroBlockOrWithAnImpossibleOne) {
     std::uint8_t head[16] = {0xAA, 0x55, 0xFF, 0x7F, 1, 0};
     ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, head, 16), 0);
     const std::size_t mark = sim->TraceMark();
-    ASSERT_EQ(ExportKeyboardToFile(Context(), File("huge.ktp")), 1);
+    ASSERT_TRUE(ExportKeyboardToFile(Context(), File("huge.ktp")).Ok());
     const auto codes = CommandsSince(mark);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_READ_MACROS), 1);
     ASSERT_EQ(ReadProfileFile(File("huge.ktp"), set), 1);
@@ -166,7 +171,7 @@ TEST_F(KeyboardProfile, ExportWithoutMacroBlockOrWithAnImpossibleOne) {
     // A block whose entries do not fit its size holds no macros.
     std::uint8_t broken[24] = {0xAA, 0x55, 24, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 200, 0};
     ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, broken, 24), 0);
-    ASSERT_EQ(ExportKeyboardToFile(Context(), File("broken.ktp")), 1);
+    ASSERT_TRUE(ExportKeyboardToFile(Context(), File("broken.ktp")).Ok());
     ASSERT_EQ(ReadProfileFile(File("broken.ktp"), set), 1);
     EXPECT_EQ(set.MacroCount(), 0);
 }
@@ -174,12 +179,14 @@ TEST_F(KeyboardProfile, ExportWithoutMacroBlockOrWithAnImpossibleOne) {
 TEST_F(KeyboardProfile, FailedExportWritesNothing) {
     Arrive();
     ASSERT_EQ(sim->setFaults("reject:1"), 1); // the active slot cannot be read
-    EXPECT_EQ(ExportKeyboardToFile(Context(), File("a.ktp")), 0);
+    EXPECT_EQ(ExportKeyboardToFile(Context(), File("a.ktp")),
+              TransferResult::Failed(TransferStep::ActiveSlot, RESULT_NOT_ACCEPTED));
     EXPECT_FALSE(fs::exists(File("a.ktp")));
 
     GetActiveSlot(Context());
     ASSERT_EQ(sim->setFaults("reject:1"), 1); // the first key matrix piece is lost
-    EXPECT_EQ(ExportKeyboardToFile(Context(), File("b.ktp")), 0);
+    EXPECT_EQ(ExportKeyboardToFile(Context(), File("b.ktp")),
+              TransferResult::Failed(TransferStep::KeyTable, RESULT_NOT_ACCEPTED, 0));
     EXPECT_FALSE(fs::exists(File("b.ktp")));
 }
 
@@ -192,12 +199,12 @@ TEST_F(KeyboardProfile, LoadingTheKeyboardMakesTheUserFolderAndTheCache) {
         Context().working.macros.push_back(MakeMacro(1, u"m", 4));
         Context().working.image = MakeBlankImage();
         Context().working.image->SetRecord(RecordAddress(0, 0x1E), {KIND_KEY, 0, 0x030, 0, 0});
-        ASSERT_EQ(BuildAppliedSet(Context(), true), 1);
+        ASSERT_TRUE(BuildAppliedSet(Context(), true).Ok());
         FreeMacros(Context().working);
         FreeWorkingImage(Context().working);
     }
 
-    EXPECT_EQ(LoadKeyboardConfiguration(Context()), 1);
+    EXPECT_TRUE(LoadKeyboardConfiguration(Context()).Ok());
     for (int p = 0; p < 3; ++p) {
         const fs::path file = harness->paths.userColourPrefix.string() + std::to_string(p) + ".userd";
         EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>(lightingTemplate.begin(), lightingTemplate.end())) << file;
@@ -214,8 +221,10 @@ TEST_F(KeyboardProfile, UnreadableKeyboardLoadsABlankImage) {
         std::lock_guard working(Context().workingLock);
         Context().working = MakeSampleSet();
     }
-    ASSERT_EQ(sim->setFaults("reject:1"), 1);
-    EXPECT_EQ(LoadKeyboardConfiguration(Context()), 0);
+    ASSERT_EQ(sim->setFaults("reject:1"), 1); // the factory key table, never read yet, cannot be read
+    EXPECT_EQ(LoadKeyboardConfiguration(Context()),
+              TransferResult::Failed(TransferStep::FactoryKeyTable, RESULT_NOT_ACCEPTED));
+    EXPECT_TRUE(Messages().empty()) << "the load itself says nothing";
     std::lock_guard working(Context().workingLock);
     ASSERT_TRUE(Context().working.image);
     const auto blank = MakeBlankImage();
@@ -244,7 +253,7 @@ TEST_F(KeyboardProfile, WithoutAUserFolderNothingIsWrittenElsewhere) {
     fs::create_directory(empty);
     const fs::path before = fs::current_path();
     fs::current_path(empty);
-    EXPECT_EQ(LoadKeyboardConfiguration(context), 0);
+    EXPECT_EQ(LoadKeyboardConfiguration(context), TransferResult::Failed(TransferStep::FileWrite));
     WorkingSet blank;
     blank.image = MakeBlankImage();
     EXPECT_FALSE(WriteProfileFile({}, blank));
@@ -270,13 +279,13 @@ TEST_F(KeyboardProfile, RefusedRestoreLeavesEverythingAsItWas) {
     WriteBytes(File("bad.ktp"), bytes);
     const std::size_t mark = sim->TraceMark();
 
-    EXPECT_EQ(RestoreProfile(Context(), File("bad.ktp")), RESTORE_FILE_REFUSED);
+    EXPECT_EQ(RestoreProfile(Context(), File("bad.ktp")), TransferResult::Failed(TransferStep::ProfileFile));
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_NE(Messages()[0].find(File("bad.ktp").string()), std::string::npos);
     EXPECT_EQ(Messages()[1], Context().Text("MAIN_PROMPT_INPORT"));
 
     harness->prompts.Clear();
-    EXPECT_EQ(RestoreProfile(Context(), File("missing.ktp")), RESTORE_FILE_REFUSED);
+    EXPECT_EQ(RestoreProfile(Context(), File("missing.ktp")), TransferResult::Failed(TransferStep::ProfileFile));
     EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("MAIN_PROMPT_INPORT")});
 
     EXPECT_TRUE(CommandsSince(mark).empty());
@@ -294,13 +303,13 @@ TEST_F(KeyboardProfile, RestoreUpdatesOnlyAnExistingCache) {
         GTEST_SKIP() << "this file system cannot make the file read-only for the superuser";
     }
 
-    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
+    EXPECT_TRUE(RestoreProfile(Context(), File("backup.ktp")).Ok());
     EXPECT_FALSE(fs::exists(Cache())) << "the cache is never created by a restore";
     EXPECT_EQ(SaveProfileCache(Context(), true), 0);
 
     ProfileFolder(harness->paths);
     ASSERT_EQ(CreateBlankProfileFile(Cache()), 1);
-    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_DONE);
+    EXPECT_TRUE(RestoreProfile(Context(), File("backup.ktp")).Ok());
     WorkingSet cached;
     ASSERT_EQ(ReadProfileFile(Cache(), cached), 1);
     EXPECT_TRUE(
@@ -314,14 +323,102 @@ TEST_F(KeyboardProfile, RestoreUpdatesOnlyAnExistingCache) {
     EXPECT_EQ(Context().working.MacroCount(), 3);
 }
 
-TEST_F(KeyboardProfile, RestoreReportsAFailedUpload) {
+TEST_F(KeyboardProfile, RefusedUploadLeavesTheCacheAsItWas) {
     WorkingSet sample = MakeSampleSet();
     ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
+    ProfileFolder(harness->paths);
+    ASSERT_EQ(CreateBlankProfileFile(Cache()), 1);
+    const auto cacheBefore = ReadBytes(Cache());
+    const std::size_t mark = sim->TraceMark();
     Context().macroAreaSize = 0; // the keyboard's macro area was never read
-    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), RESTORE_UPLOAD_FAILED);
+
+    EXPECT_EQ(RestoreProfile(Context(), File("backup.ktp")), TransferResult::Failed(TransferStep::MacroSpace));
     EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("EXTRA_MACRO_TOO_LONG")});
     EXPECT_EQ(Context().working.MacroCount(), 3) << "the file itself was loaded";
+    EXPECT_EQ(ReadBytes(Cache()), cacheBefore) << "the cache still says what the keyboard holds";
+    for (const std::uint8_t code : CommandsSince(mark)) {
+        EXPECT_EQ(code, CMD_READ_DEFAULT_KEYMAP) << "nothing but the factory key table's first read";
+    }
 }
+
+// The factory key table is read again before a transfer when its last read failed; the transfer is
+// refused, with nothing sent, when it still cannot be read.
+struct FactoryCase {
+    const char* name;
+    std::function<TransferResult(CoreContext&, const fs::path& folder)> run;
+    std::uint8_t sent; // the command that carries the configuration
+};
+
+void PrintTo(const FactoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FactoryTable : public KeyboardProfile, public ::testing::WithParamInterface<FactoryCase> {};
+
+TEST_P(FactoryTable, IsReadAgainAndWithoutItNothingIsSent) {
+    const FactoryCase& c = GetParam();
+    WorkingSet sample = MakeSampleSet();
+    ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
+    ProfileFolder(harness->paths);
+    ASSERT_EQ(CreateBlankProfileFile(Cache()), 1);
+    const auto cacheBefore = ReadBytes(Cache());
+    {
+        std::lock_guard working(Context().workingLock);
+        Context().working = MakeSampleSet();
+    }
+    // The arrival's read fails: the arrival goes on with the message.
+    ASSERT_EQ(sim->setFaults("reject:1"), 1);
+    EXPECT_EQ(ReadKeyboardOnArrival(Context()).defaultMatrix, RESULT_NOT_ACCEPTED);
+    ASSERT_EQ(Messages(), std::vector<std::string>{Context().Text("MAIN_DEFAULT_MATRIX_PROMPT")});
+    harness->prompts.Clear();
+
+    // Three refusals of its first piece exhaust the tries of the read made before the transfer.
+    ASSERT_EQ(sim->setFaults("fe:3"), 1);
+    std::size_t mark = sim->TraceMark();
+    EXPECT_EQ(c.run(Context(), harness->scratch.Path()),
+              TransferResult::Failed(TransferStep::FactoryKeyTable, RESULT_REFUSED_FE));
+    EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("MAIN_DEFAULT_MATRIX_PROMPT")});
+    EXPECT_EQ(CommandsSince(mark), std::vector<std::uint8_t>(3, CMD_READ_DEFAULT_KEYMAP)) << "nothing else is sent";
+    EXPECT_EQ(KeyboardKeymap(1), KeyboardFactoryKeymap());
+    EXPECT_EQ(ReadBytes(Cache()), cacheBefore);
+    EXPECT_FALSE(fs::exists(File("export.ktp")));
+
+    // Two are overcome by the tries; the table is read and the transfer made against it.
+    harness->prompts.Clear();
+    ASSERT_EQ(sim->setFaults("fe:2"), 1);
+    mark = sim->TraceMark();
+    EXPECT_TRUE(c.run(Context(), harness->scratch.Path()).Ok());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Context().defaultKeyMatrix.Get(), KeyboardFactoryKeymap());
+    const auto codes = CommandsSince(mark);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_READ_DEFAULT_KEYMAP), 7 + 2);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), c.sent), codes.end());
+
+    // Read once, it is not read again.
+    mark = sim->TraceMark();
+    EXPECT_TRUE(c.run(Context(), harness->scratch.Path()).Ok());
+    const auto again = CommandsSince(mark);
+    EXPECT_EQ(std::count(again.begin(), again.end(), CMD_READ_DEFAULT_KEYMAP), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, FactoryTable,
+                         ::testing::Values(FactoryCase{"Restore",
+                                                       [](CoreContext& context, const fs::path& folder) {
+                                                           return RestoreProfile(context, folder / "backup.ktp");
+                                                       },
+                                                       CMD_WRITE_KEYMAP},
+                                           FactoryCase{"Apply",
+                                                       [](CoreContext& context, const fs::path&) {
+                                                           std::lock_guard working(context.workingLock);
+                                                           return BuildAppliedSet(context, false);
+                                                       },
+                                                       CMD_WRITE_KEYMAP},
+                                           FactoryCase{"Export",
+                                                       [](CoreContext& context, const fs::path& folder) {
+                                                           return ExportKeyboardToFile(context, folder / "export.ktp");
+                                                       },
+                                                       CMD_READ_KEYMAP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quorvel::test

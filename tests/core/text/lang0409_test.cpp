@@ -72,6 +72,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MACRO_OK",
     "MACRO_PROMPT_DEMO",
     "MACRO_SETTING",
+    "MAIN_APPLY_FAILED",
     "MAIN_APPLY_PROMPT",
     "MAIN_CAPTION",
     "MAIN_CLOSE_PROMPT",
@@ -172,7 +173,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 102u + 11u + 155u + 9u + 19u);
+    EXPECT_EQ(all.size(), 103u + 11u + 155u + 9u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

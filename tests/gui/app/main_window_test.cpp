@@ -47,6 +47,19 @@ protected:
 
 using MainWindowTest = ProgramFixture;
 
+// Key A of slot 0 becomes B in the working set and Apply is enabled, as an edit leaves them.
+KeyAction EditKeyAToB(AppContext& context, CKaltruneDlg& main) {
+    KeyAction action;
+    action.kind = KIND_KEY;
+    action.code = 0x30;
+    {
+        std::lock_guard lock(context.core.workingLock);
+        context.core.working.image->SetRecord(RecordAddress(0, 0x1E), action);
+    }
+    main.EnableApply(true);
+    return action;
+}
+
 TEST_F(MainWindowTest, WithKeyboardTheWindowOpensOnceAfterTheInitStage) {
     CKaltruneDlg& main = StartWindow(true);
     ShowCounter counter(&main);
@@ -344,15 +357,7 @@ TEST_F(MainWindowTest, ApplyWithAChangeSavesTheCacheAndUploads) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
     const auto before = KeyMatrixOf(0);
-    // Key A of slot 0 becomes B.
-    KeyAction action;
-    action.kind = KIND_KEY;
-    action.code = 0x30;
-    {
-        std::lock_guard lock(context->core.workingLock);
-        context->core.working.image->SetRecord(RecordAddress(0, 0x1E), action);
-    }
-    main.EnableApply(true);
+    const KeyAction action = EditKeyAToB(*context, main);
     QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
     EXPECT_TRUE(main.Controls().BusyPicture()->isVisibleTo(&main));
     EXPECT_EQ(main.ApplyEnabled(), 0);
@@ -379,6 +384,37 @@ TEST_F(MainWindowTest, ApplyThatCannotUploadStaysEnabled) {
     main.OnApply();
     EXPECT_EQ(main.ApplyEnabled(), 1);
     EXPECT_TRUE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_APPLY_FAILED"));
+}
+
+TEST_F(MainWindowTest, ApplyWhoseLastCommandFailsKeepsTheChangesAndTheCache) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const std::filesystem::path cache = ProfileCachePath(context->paths);
+    WorkingSet before;
+    ASSERT_EQ(ReadProfileFile(cache, before), 1);
+    const KeyAction action = EditKeyAToB(*context, main);
+    // CMD_BEGIN, the empty macro block, the seven pieces of the key table: CMD_END is the tenth.
+    SimControl::Get().setFaults("fe:3@10");
+    main.OnApply();
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_TRUE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_APPLY_FAILED"));
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(cache, cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), before.image->Record(RecordAddress(0, 0x1E)))
+        << "the cache still holds what the keyboard was known to take";
+    EXPECT_NE(cached.image->Record(RecordAddress(0, 0x1E)), action);
+
+    // The changes were kept: the next Apply sends them.
+    SimControl::Get().setFaults("");
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(ReadProfileFile(cache, cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), action);
 }
 
 TEST_F(MainWindowTest, TrayMenuIsTextedInTheLanguageEachTimeItOpens) {

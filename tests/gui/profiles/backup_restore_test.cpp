@@ -27,6 +27,11 @@ QAction* MenuCommand(CKaltruneDlg& main, int command) {
     return nullptr;
 }
 
+QByteArray FileBytes(const std::filesystem::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 std::vector<std::uint8_t> WorkingBytes(AppContext& context) {
     std::lock_guard lock(context.core.workingLock);
     const auto bytes = context.core.working.image->Bytes();
@@ -81,6 +86,43 @@ TEST_F(BackupRestoreTest, RestoringABackupGivesTheKeyboardItsConfigurationBack) 
     WorkingSet cached;
     ASSERT_EQ(ReadProfileFile(ProfileCachePath(context->paths), cached), 1);
     EXPECT_EQ(cached.image->Record(RecordAddress(0, ROW_A)), Assignment(KIND_KEY, ROW_Q));
+}
+
+TEST_F(BackupRestoreTest, ARestoreTheKeyboardDoesNotTakeWhollyStaysPendingAndKeepsTheCache) {
+    CKaltruneDlg& main = Start(0);
+    const QString file = Scratch("backup.ktp");
+    SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
+    fileAnswers = {file};
+    MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
+    // A clean restore counts the reports; its last is the closing CMD_END.
+    std::uint32_t reports = SimControl::Get().commandReportCount();
+    fileAnswers = {file};
+    MenuCommand(main, profiles::ID_MENU_RESTORE)->trigger();
+    ASSERT_EQ(main.ApplyEnabled(), 0);
+    const std::uint32_t sequence = SimControl::Get().commandReportCount() - reports;
+    // An applied edit: the cache and the keyboard hold it.
+    SetWorkingRecord(1, ROW_A, Assignment(KIND_DISABLED, 0));
+    main.EnableApply(true);
+    main.OnApply();
+    ASSERT_EQ(main.ApplyEnabled(), 0);
+    const auto cache = FileBytes(ProfileCachePath(context->paths));
+    ASSERT_TRUE(shown.empty());
+
+    const std::string faults = "fe:3@" + std::to_string(sequence);
+    SimControl::Get().setFaults(faults.c_str());
+    fileAnswers = {file};
+    MenuCommand(main, profiles::ID_MENU_RESTORE)->trigger();
+    SimControl::Get().setFaults("");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_APPLY_FAILED"));
+    EXPECT_EQ(main.ApplyEnabled(), 1) << "the restored configuration waits to be sent again";
+    EXPECT_EQ(WorkingRecord(1, ROW_A), Assignment(KIND_KEY, ROW_Q));
+    EXPECT_EQ(FileBytes(ProfileCachePath(context->paths)), cache) << "the cache holds what the keyboard took";
+
+    main.OnApply();
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_NE(FileBytes(ProfileCachePath(context->paths)), cache);
 }
 
 TEST_F(BackupRestoreTest, ADamagedFileIsRefusedWithItsPathAndChangesNothing) {

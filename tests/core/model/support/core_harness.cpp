@@ -8,7 +8,16 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <system_error>
+
+namespace quorvel {
+
+void PrintTo(const TransferResult& result, std::ostream* out) {
+    *out << "{" << TransferStepName(result.step) << ", command " << result.command << ", slot " << result.slot << "}";
+}
+
+} // namespace quorvel
 
 namespace quorvel::test {
 

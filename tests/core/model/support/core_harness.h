@@ -5,6 +5,7 @@
 // simulated keyboard.
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,11 +17,19 @@
 #include "macros/macro_record.h"
 #include "model/configuration_sets.h"
 #include "model/context.h"
+#include "model/transfer_result.h"
 #include "platform/app_paths.h"
 #include "platform/environment.h"
 #include "platform/scripted_prompts.h"
 #include "platform/settings_store.h"
 #include "text/language_texts.h"
+
+namespace quorvel {
+
+/// How a failed expectation shows a transfer's result.
+void PrintTo(const TransferResult& result, std::ostream* out);
+
+} // namespace quorvel
 
 namespace quorvel::test {
 

@@ -23,6 +23,15 @@ void KeyboardTest::TearDown() {
     link.reset();
 }
 
+void KeyboardTest::Reconnect(std::chrono::milliseconds answerTimeout) {
+    commands.reset();
+    link.reset(); // only one link at a time receives the library's notices
+    link = std::make_unique<DeviceLink>(sim->api, answerTimeout);
+    ASSERT_EQ(link->RegisterReaders(), 1);
+    commands = std::make_unique<DeviceCommands>(*link);
+    Context().device = commands.get();
+}
+
 KeyMatrix KeyboardTest::KeyboardKeymap(int slot) const {
     KeyMatrix matrix{};
     EXPECT_GT(sim->readArea(SIM_AREA_KEYMAPS, static_cast<std::uint32_t>(KEY_MATRIX_BYTES * slot), matrix.data(),

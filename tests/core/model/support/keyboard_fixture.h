@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ protected:
     void SetKeyboardSlot(std::uint8_t slot);
     /// The report command codes written to the keyboard since `mark`.
     std::vector<std::uint8_t> CommandsSince(std::size_t mark) const;
+
+    /// A new link in place of the old one, whose tries wait `answerTimeout` for their answers (a test
+    /// that loses answers on purpose waits less); the context reaches the keyboard through it.
+    void Reconnect(std::chrono::milliseconds answerTimeout);
 
     SimKeyboard* sim = nullptr;
     std::unique_ptr<DeviceLink> link;

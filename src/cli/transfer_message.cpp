@@ -1,0 +1,93 @@
+#include "transfer_message.h"
+
+#include <system_error>
+
+namespace quorvel::cli {
+
+namespace {
+
+std::string Answer(int command, bool keyboardGone) {
+    std::string text;
+    switch (keyboardGone ? RESULT_NO_DEVICE : command) {
+    case RESULT_NO_DEVICE:
+        text = "the keyboard went away";
+        break;
+    case RESULT_NOT_ACCEPTED:
+        text = "the device library did not take the report";
+        break;
+    case RESULT_NO_ANSWER:
+        text = "the keyboard did not answer";
+        break;
+    case RESULT_REFUSED_FF:
+    case RESULT_REFUSED_FE:
+        text = "the keyboard refused it";
+        break;
+    default:
+        text = "it failed";
+        break;
+    }
+    return " (" + text + ", result " + std::to_string(command) + ")";
+}
+
+std::string Step(const TransferResult& result, TransferDirection direction, const std::filesystem::path& file,
+                 bool keyboardGone) {
+    const bool sending = direction == TransferDirection::ToKeyboard;
+    const std::string moved = sending ? " could not be written" : " could not be read";
+    switch (result.step) {
+    case TransferStep::None:
+        return "nothing failed";
+    case TransferStep::ProfileFile:
+        return "the profile file could not be read";
+    case TransferStep::NoConfiguration:
+        return "no configuration is loaded";
+    case TransferStep::FactoryKeyTable:
+        return "the keyboard's factory key table could not be read" + Answer(result.command, keyboardGone);
+    case TransferStep::ActiveSlot:
+        return result.command == RESULT_DONE
+                   ? "the keyboard's active slot is none of its slots"
+                   : "the keyboard's active slot could not be read" + Answer(result.command, keyboardGone);
+    case TransferStep::MacroSpace:
+        return "the macros do not fit into the keyboard's macro area";
+    case TransferStep::Begin:
+        return "the keyboard did not open the write sequence (CMD_BEGIN)" + Answer(result.command, keyboardGone);
+    case TransferStep::Macros:
+        return "the macros" + moved + Answer(result.command, keyboardGone);
+    case TransferStep::KeyTable:
+        return "the key table of slot " + std::to_string(result.slot) + moved + Answer(result.command, keyboardGone);
+    case TransferStep::End:
+        return "the keyboard did not close the write sequence (CMD_END)" + Answer(result.command, keyboardGone);
+    case TransferStep::FileWrite:
+        return file.string() + " could not be written";
+    case TransferStep::Cache:
+        return "the per-user cache " + file.string() + " could not be written";
+    }
+    return "an unknown step failed";
+}
+
+// What the failure left behind.
+std::string Aftermath(const TransferResult& result, TransferDirection direction, const std::filesystem::path& file) {
+    if (direction == TransferDirection::FromKeyboard) {
+        std::error_code error;
+        return std::filesystem::exists(file, error) ? "; " + file.string() + " was left as it was"
+                                                    : "; no file was written";
+    }
+    switch (result.step) {
+    case TransferStep::Macros:
+    case TransferStep::KeyTable:
+    case TransferStep::End:
+        return "; the keyboard may hold part of the configuration, and the cache was left as it was";
+    case TransferStep::Cache:
+        return "; the keyboard took the configuration";
+    default:
+        return "; nothing was sent";
+    }
+}
+
+} // namespace
+
+std::string TransferFailure(const TransferResult& result, TransferDirection direction,
+                            const std::filesystem::path& file, bool keyboardGone) {
+    return Step(result, direction, file, keyboardGone) + Aftermath(result, direction, file);
+}
+
+} // namespace quorvel::cli

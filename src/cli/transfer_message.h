@@ -1,0 +1,23 @@
+#pragma once
+
+// Saying which step of a transfer failed, in the tool's own words.
+
+#include <filesystem>
+#include <string>
+
+#include "model/transfer_result.h"
+
+namespace quorvel::cli {
+
+/// Whether the keyboard's configuration was being sent to it or read from it.
+enum class TransferDirection { ToKeyboard, FromKeyboard };
+
+/**
+ * What went wrong, for a failed `result`: the step, the keyboard's answer, and what became of the
+ * keyboard or the file. `file` is the profile file written (export) or the per-user cache (restore);
+ * `keyboardGone` when no keyboard is attached any more.
+ */
+std::string TransferFailure(const TransferResult& result, TransferDirection direction,
+                            const std::filesystem::path& file, bool keyboardGone);
+
+} // namespace quorvel::cli

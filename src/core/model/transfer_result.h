@@ -1,0 +1,74 @@
+#pragma once
+
+// What an operation that moves the configuration to or from the keyboard came to: success, or the
+// step that failed together with the result of the command that failed in it.
+
+#include "device/device_report.h"
+
+namespace quorvel {
+
+/// The steps of an upload, a restore, an export and a load of the keyboard's configuration.
+enum class TransferStep {
+    None,            ///< every step succeeded
+    ProfileFile,     ///< the profile file failed its check or could not be read; nothing was sent
+    NoConfiguration, ///< no configuration is loaded; nothing was sent
+    FactoryKeyTable, ///< the keyboard's factory key table could not be read; nothing was sent
+    ActiveSlot,      ///< the keyboard's active slot could not be read, or is none of its slots
+    MacroSpace,      ///< the macros do not fit into the keyboard's macro area; nothing was sent
+    Begin,           ///< `CMD_BEGIN`, which opens the write sequence
+    Macros,          ///< the macro block, written or read
+    KeyTable,        ///< the key table of one slot, written or read
+    End,             ///< `CMD_END`, which closes the write sequence
+    FileWrite,       ///< the profile file could not be written; an old one stays as it was
+    Cache,           ///< the per-user cache could not be written or read back
+};
+
+/// A short English name of a step, for logs.
+constexpr const char* TransferStepName(TransferStep step) {
+    switch (step) {
+    case TransferStep::None:
+        return "none";
+    case TransferStep::ProfileFile:
+        return "profile file";
+    case TransferStep::NoConfiguration:
+        return "no configuration";
+    case TransferStep::FactoryKeyTable:
+        return "factory key table";
+    case TransferStep::ActiveSlot:
+        return "active slot";
+    case TransferStep::MacroSpace:
+        return "macro space";
+    case TransferStep::Begin:
+        return "CMD_BEGIN";
+    case TransferStep::Macros:
+        return "macros";
+    case TransferStep::KeyTable:
+        return "key table";
+    case TransferStep::End:
+        return "CMD_END";
+    case TransferStep::FileWrite:
+        return "file write";
+    case TransferStep::Cache:
+        return "cache";
+    }
+    return "unknown";
+}
+
+struct TransferResult {
+    TransferStep step = TransferStep::None;
+    /// The result of the command that failed (device_report.h); RESULT_DONE when the failed step
+    /// is not a command of the keyboard.
+    int command = RESULT_DONE;
+    /// The slot whose key table failed; -1 for the other steps.
+    int slot = -1;
+
+    bool Ok() const { return step == TransferStep::None; }
+    bool operator==(const TransferResult&) const = default;
+
+    static TransferResult Done() { return {}; }
+    static TransferResult Failed(TransferStep step, int command = RESULT_DONE, int slot = -1) {
+        return {step, command, slot};
+    }
+};
+
+} // namespace quorvel
