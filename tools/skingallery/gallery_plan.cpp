@@ -280,6 +280,12 @@ ControlPlan PlanCompositeControl(const QString& key) {
     if (key == QLatin1String("FUNC_MACRO_RECORD_DELAY2")) {
         return label("RECORD_DELAY", Page::Macro);
     }
+    if (key == QLatin1String("FUNC_MACRO_MEMORY")) {
+        plan.fixedText = QStringLiteral("Macro memory: 60 of 8192 bytes"); // as the page fills it in
+        plan.kind = Kind::Label;
+        plan.page = Page::Macro;
+        return plan;
+    }
     if (key == QLatin1String("MEDIA_SETTING_TISHI")) {
         return label("MEDIA_EDIT_TISHI", Page::Media);
     }

@@ -500,6 +500,7 @@ DialogLayout CompositeLayout() {
     add(d, "FUNC_MACRO_RECORD_DELAY2", QRect(62, 379, 260, 24), Role::Label, QString(), PageTag::Macro);
     add(d, "FUNC_MACRO_CYCLES_PROMPT", QRect(360, 379, 140, 24), Role::Label, QString(), PageTag::Macro);
     add(d, "FUNC_MACRO_CYCLES", QRect(506, 377, 60, 28), Role::Field, QString(), PageTag::Macro);
+    add(d, "FUNC_MACRO_MEMORY", QRect(16, 432, 288, 26), Role::Label, QString(), PageTag::Macro);
 
     // Multimedia and function-key pages.
     add(d, "MEDIA_SETTING_TISHI", QRect(36, 124, 568, 24), Role::Label, QString(), PageTag::Media);

@@ -9,6 +9,7 @@
 
 #include "macros/macro_recorder.h"
 #include "model/keycodes.h"
+#include "model/media_keys.h"
 #include "model/profile_image.h"
 
 namespace quorvel {
@@ -18,8 +19,6 @@ class MacroEditor;
 /// The mouse functions of the single-key page, in list order: left, right, middle button, wheel up,
 /// wheel down.
 inline constexpr std::array<KeyCode, 5> MouseFunctionList = {0x171, 0x172, 0x173, 0x161, 0x162};
-/// Entries of the function-key list ("FUNC_KEY_DESC1".."FUNC_KEY_DESC11").
-inline constexpr unsigned FUNCTION_KEY_COUNT = 11;
 
 /// What a keystroke on the single-key page did.
 struct CaptureResult {

@@ -10,14 +10,12 @@
 
 #include "macros/macro_record.h"
 #include "model/keycodes.h"
+#include "model/media_keys.h"
 #include "model/profile_image.h"
 
 namespace quorvel {
 
 class LanguageTexts;
-
-/// Keyboard functions 0..10 (the `code` of a kind 8 record), named by "FUNC_KEY_DESC1".."FUNC_KEY_DESC11".
-inline constexpr std::uint32_t FUNCTION_KEY_COUNT = 11;
 
 /// The name of multimedia list entry `position`; empty past the list.
 std::string MultimediaName(const LanguageTexts& texts, std::uint32_t position);

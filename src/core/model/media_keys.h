@@ -11,6 +11,8 @@
 namespace quorvel {
 
 inline constexpr std::size_t MEDIA_KEY_COUNT = 18;
+/// Keyboard functions 0..10 (the `code` of a kind 8 record), named by "FUNC_KEY_DESC1".."FUNC_KEY_DESC11".
+inline constexpr unsigned FUNCTION_KEY_COUNT = 11;
 
 /// The 18 multimedia key codes in list order: media player, play/pause, stop, previous track, next
 /// track, volume down, volume up, mute, web home, refresh, web stop, back, forward, favourites, search,

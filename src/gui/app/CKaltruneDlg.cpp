@@ -48,7 +48,9 @@ CKaltruneDlg::CKaltruneDlg(AppContext& context_)
     , context(context_)
     , keyView(*this, pictures, context_.core, context_.texts, context_.settings)
     , profileControls(*this, context_.core, context_.texts, context_.settings)
-    , lightingPanel(*this, context_.core) {
+    , lightingPanel(*this, context_.core)
+    , keySetting(*this, keyView, context_.core, context_.settings, context_.environment,
+                 context_.recordClock ? context_.recordClock : MillisecondClock(SteadyMilliseconds)) {
     setWindowIcon(IconResource(ICON_APP));
     deviceChangedTimer.setObjectName(QStringLiteral("TIMER_DEVICE_CHANGED"));
     deviceChangedTimer.setSingleShot(true);
@@ -87,6 +89,13 @@ void CKaltruneDlg::ConnectParts() {
     connect(&profileControls, &ProfileControls::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
     // The profile manager closes when the keyboard goes away and before the program ends.
     AddChildDialog([this] { return profileControls.CloseManagerIfOpen(); });
+    connect(&keyView, &keyview::KeyboardView::keySettingRequested, &keySetting,
+            &macros::Kaltrune_DlgComposite::OpenForKey);
+    connect(&keySetting, &macros::Kaltrune_DlgComposite::configurationChanged, this, [this] { EnableApply(true); });
+    connect(&keySetting, &macros::Kaltrune_DlgComposite::keyViewChanged, &keyView,
+            &keyview::KeyboardView::RefreshKeyView);
+    connect(&keySetting, &macros::Kaltrune_DlgComposite::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
+    AddChildDialog([this] { return keySetting.CloseIfOpen(); });
 }
 
 CKaltruneDlg::~CKaltruneDlg() {
@@ -301,7 +310,7 @@ void CKaltruneDlg::OnCommand(int id) {
         return;
     case IDC_MACRO_EDITOR:
         // The key-setting dialog on its macro page, as for G9.
-        keyView.DispatchKeyClick(keyview::IDC_G_KEYS.back());
+        keySetting.OpenMacroEditor();
         return;
     default:
         break;

@@ -12,6 +12,7 @@
 #include "gui/app/tray_fallback.h"
 #include "gui/keyview/keyboard_view.h"
 #include "gui/lighting/lighting_panel.h"
+#include "gui/macros/Kaltrune_DlgComposite.h"
 #include "gui/profiles/profile_controls.h"
 #include "gui/ui/CBaseDialog.h"
 #include "gui/ui/main_pictures.h"
@@ -86,6 +87,7 @@ public:
     keyview::KeyboardView& KeyView() { return keyView; }
     profiles::ProfileControls& Profiles() { return profileControls; }
     lighting::LightingPanel& Lighting() { return lightingPanel; }
+    macros::Kaltrune_DlgComposite& KeySetting() { return keySetting; }
     const QString& LinkTarget() const { return linkTarget; }
     AppContext& Context() const { return context; }
 
@@ -119,6 +121,7 @@ private:
     keyview::KeyboardView keyView;
     profiles::ProfileControls profileControls;
     lighting::LightingPanel lightingPanel;
+    macros::Kaltrune_DlgComposite keySetting;
     std::unique_ptr<CTrayIcon> tray;
     TrayFallback trayFallback{context};
     BusyIndicator* busy = nullptr;

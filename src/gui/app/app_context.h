@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,6 +53,8 @@ struct AppContext {
     std::function<std::unique_ptr<TrayShell>()> makeTrayShell;
     /// Opens an address in the browser; empty: the desktop's opener.
     std::function<bool(const QUrl&)> openUrl;
+    /// Milliseconds that time the pauses of recorded macros; empty: the system's steady clock.
+    std::function<std::uint64_t()> recordClock;
 
     /// Why the main window could not start, when it could not.
     QString fatalError;

@@ -8,6 +8,7 @@
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/StateSurface.h"
 #include "gui/ui/WebAddress.h"
+#include "gui/ui/WindowMessage.h"
 
 #include <QCursor>
 #include <QUrl>
@@ -31,6 +32,7 @@ void CKaltruneDlg::OnLanguage(int index) {
     if (about) {
         about->ApplyLanguage(index);
     }
+    ui::SendWindowMessage(&keySetting, WM_MAIN_LANGUAGE, TAG_LANG, index);
     SetToolTip(IDC_HELP, "MAIN_HELP_PROMPT", index);
     SetToolTip(IDC_MINIMIZE, "MAIN_MINIMIZE_PROMPT", index);
     SetToolTip(IDC_MENU, "MAIN_MENU_PROMPT", index);

@@ -25,6 +25,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "A_RECORD",
     "A_TOP",
     "A_UP",
+    "COMPOSITE_OSK_MISSING",
     "COMPOSITE_PROMPT_CLEAR",
     "COMPOSITE_PROMPT_OSK",
     "DEFAULT_PROFILE_NAME",
@@ -67,6 +68,11 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MACRO_ERR_RECORD",
     "MACRO_ERR_SAME",
     "MACRO_KEYS_TISHI",
+    "MACRO_MEMORY_AREA",
+    "MACRO_MEMORY_BYTES",
+    "MACRO_MEMORY_FULL",
+    "MACRO_MEMORY_TIGHT",
+    "MACRO_MEMORY_USE",
     "MACRO_NAME_SETTING",
     "MACRO_NEW_PREFIX",
     "MACRO_OK",
@@ -126,10 +132,8 @@ const char* const LIGHT_KEYS[] = {"Usb", "Deng", "Light", "FX", "Speed", "Color"
 
 /// Texts the program fills in, with the conversion each must carry.
 const std::pair<const char*, char> FILLED_TEXTS[] = {
-    {"UNKNOWN_KEY", 'n'},
-    {"MACRO_ERR_MAX", 'n'},
-    {"MACRO_ACTION_ERR_DELAY_MAX", 'n'},
-    {"PROFILE_FORMAT_ERROR", 's'},
+    {"UNKNOWN_KEY", 'n'},      {"MACRO_ERR_MAX", 'n'},     {"MACRO_ACTION_ERR_DELAY_MAX", 'n'},
+    {"MACRO_MEMORY_USE", 'n'}, {"MACRO_MEMORY_AREA", 'n'}, {"PROFILE_FORMAT_ERROR", 's'},
 };
 
 struct Lookup {
@@ -173,7 +177,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 103u + 11u + 155u + 9u + 19u);
+    EXPECT_EQ(all.size(), 109u + 11u + 155u + 9u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

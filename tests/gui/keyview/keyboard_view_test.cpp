@@ -244,11 +244,13 @@ TEST_F(KeyboardViewTest, ClicksGoToTheKeySettingHookOrToThePainterAndFnNeverSets
         }
     }
     main.Lighting().SetLightSwitch(false);
-    // The macro button opens the key-setting dialog as G9 does.
-    setting.clear();
+    // The macro button opens the key-setting dialog for macros only, as G9 does.
+    main.KeySetting().CloseIfOpen();
     QTest::mouseClick(main.GetDlgItem(IDC_MACRO_EDITOR), Qt::LeftButton);
-    ASSERT_EQ(setting.count(), 1);
-    EXPECT_EQ(setting.front().front().toInt(), IDC_G_KEYS[8]);
+    EXPECT_TRUE(main.KeySetting().isVisible());
+    EXPECT_TRUE(main.KeySetting().MacroOnly());
+    EXPECT_EQ(main.KeySetting().EditControlId(), IDC_G_KEYS[8]);
+    main.KeySetting().CloseIfOpen();
 }
 
 TEST_F(KeyboardViewTest, TheColourMarkOfG1InBankAAlsoShowsOnKeyA) {

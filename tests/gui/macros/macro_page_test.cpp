@@ -1,0 +1,267 @@
+// The macro page on real widgets: recording with the test's clock, editing the event list in place,
+// the macro list, and what reaches the WorkingSet on Apply and on Cancel.
+#include "key_setting_fixture.h"
+
+#include "gui/macros/composite_ids.h"
+#include "gui/ui/CReportCtrl.h"
+#include "macros/macro_record.h"
+#include "model/utf16.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <mutex>
+
+namespace quorvel::app::test {
+namespace {
+
+using namespace macros;
+using Rowset = std::vector<std::vector<QString>>;
+
+const QString DOWN = QStringLiteral("↓");
+const QString UP = QStringLiteral("  ↑");
+
+class MacroPageTest : public KeySettingFixture {
+protected:
+    /// Opens the macro page for G1 with a fresh macro made by Add.
+    void OpenWithNewMacro() {
+        OpenFor(ID_G1);
+        Click(IDC_PAGE_MACRO);
+        Click(IDC_MACRO_ADD);
+    }
+    void SetRecordDelays(bool on) {
+        auto* check = Dialog().Item<QCheckBox>(IDC_RECORD_DELAY);
+        if (check->isChecked() != on) {
+            Click(IDC_RECORD_DELAY);
+        }
+    }
+    std::vector<MacroRecord> WorkingMacros() {
+        std::lock_guard lock(context->core.workingLock);
+        return context->core.working.macros;
+    }
+    void SetWorkingMacros(std::vector<MacroRecord> macros) {
+        std::lock_guard lock(context->core.workingLock);
+        context->core.working.macros = std::move(macros);
+    }
+    QStringList MacroNames() {
+        auto* combo = Dialog().Item<QComboBox>(IDC_MACRO_COMBO);
+        QStringList names;
+        for (int i = 0; i < combo->count(); ++i) {
+            names << combo->itemText(i);
+        }
+        return names;
+    }
+    QString A() { return Lang("IDS_KEYBOARD_A"); }
+    QString B() { return Lang("IDS_KEYBOARD_B"); }
+};
+
+MacroRecord Macro(std::uint16_t id, const char16_t* name, std::vector<MacroEvent> events) {
+    MacroRecord macro;
+    macro.SetMacroId(id);
+    macro.SetName(name);
+    macro.SetCycles(1);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        macro.SetEvent(i, events[i]);
+    }
+    macro.SetEventCount(static_cast<std::uint16_t>(events.size()));
+    return macro;
+}
+
+TEST_F(MacroPageTest, RecordingTimesEachPauseWithTheClock) {
+    StartWithKeyboard();
+    const struct {
+        const char* name;
+        bool delays;
+        std::vector<std::tuple<unsigned, bool, bool, std::uint64_t>> keys; // evdev, release, repeat, at ms
+        Rowset rows;
+    } cases[] = {
+        {"press, 120 ms, release",
+         true,
+         {{EV_A, false, false, 1000}, {EV_A, true, false, 1120}},
+         {{A(), DOWN, "120"}, {A(), UP, "0"}}},
+        {"without recorded pauses",
+         false,
+         {{EV_A, false, false, 1000}, {EV_A, true, false, 1120}},
+         {{A(), DOWN, "50"}, {A(), UP, "0"}}},
+        {"a held key records one press and one release",
+         true,
+         {{EV_A, false, false, 1000},
+          {EV_A, true, true, 1500},
+          {EV_A, false, true, 1500},
+          {EV_A, false, true, 1530},
+          {EV_A, true, false, 1800}},
+         {{A(), DOWN, "800"}, {A(), UP, "0"}}},
+        {"a pause is at most 40000 ms",
+         true,
+         {{EV_A, false, false, 1000}, {EV_B, false, false, 90000}},
+         {{A(), DOWN, "40000"}, {B(), DOWN, "0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWithNewMacro();
+        SetRecordDelays(c.delays);
+        *now = 500;
+        Click(IDC_RECORD);
+        ASSERT_TRUE(Dialog().Recording());
+        EXPECT_EQ(QWidget::keyboardGrabber(), &Dialog());
+        EXPECT_FALSE(Control(IDC_MACRO_ADD)->isEnabled());
+        for (const auto& [evdev, release, repeat, at] : c.keys) {
+            *now = at;
+            EXPECT_TRUE(Key(evdev, release, repeat));
+        }
+        EXPECT_EQ(Rows(), c.rows);
+        Click(IDC_RECORD);
+        EXPECT_FALSE(Dialog().Recording());
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+        EXPECT_TRUE(Control(IDC_MACRO_ADD)->isEnabled());
+        Click(ui::IDCANCEL);
+    }
+}
+
+TEST_F(MacroPageTest, RecordDelayChoiceIsKeptInTheSettings) {
+    StartWithKeyboard();
+    OpenWithNewMacro();
+    SetRecordDelays(true);
+    Click(ui::IDCANCEL);
+    EXPECT_EQ(context->settings.ReadString(SettingsStore::PROFILES_SECTION,
+                                           context->texts.Text("MACRO_ACTION_RECORD_DELAY"), ""),
+              "1");
+    OpenWithNewMacro();
+    EXPECT_TRUE(Dialog().Item<QCheckBox>(IDC_RECORD_DELAY)->isChecked());
+}
+
+TEST_F(MacroPageTest, EventCellsAreEditedInPlace) {
+    StartWithKeyboard();
+    SetWorkingMacros({Macro(1, u"Edit", {{30, 0x1E, 0}, {40, 0x1E, 1}, {0, 0x30, 0}})});
+    SetRecord(GKeyRecordIndex(0, 0), {KIND_MACRO, 1, 1, 0, 0});
+    OpenFor(ID_G1);
+    ASSERT_EQ(Rows().size(), 3u);
+    EditCell(0, 2, 0, QStringLiteral("40005"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MACRO_ACTION_ERR_DELAY_MAX").replace(QStringLiteral("%d"), QStringLiteral("40000")));
+    EditCell(1, 2, 0, QStringLiteral("12345"));
+    EditCell(2, 1, 1);
+    EditCell(2, 0, static_cast<int>(PositionOfCode(0x2E))); // C
+    EXPECT_EQ(Rows(), (Rowset{{A(), DOWN, "40000"}, {A(), UP, "12340"}, {Lang("IDS_KEYBOARD_C"), UP, "0"}}));
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Dialog().ApplyEnabled());
+    // A click on a heading never reorders the events.
+    auto* list = Dialog().Item<ui::CReportCtrl>(IDC_EVENT_LIST);
+    emit list->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(Rows()[0][2], QStringLiteral("40000"));
+    Click(ui::IDOK);
+    const std::vector<MacroRecord> macros = WorkingMacros();
+    ASSERT_EQ(macros.size(), 1u);
+    EXPECT_EQ(macros[0].Event(0), (MacroEvent{40000, 0x1E, 0}));
+    EXPECT_EQ(macros[0].Event(1), (MacroEvent{12340, 0x1E, 1}));
+    EXPECT_EQ(macros[0].Event(2), (MacroEvent{0, 0x2E, 1}));
+}
+
+TEST_F(MacroPageTest, AddNamesNumberedAndIdsReused) {
+    StartWithKeyboard();
+    OpenFor(ID_G1);
+    Click(IDC_PAGE_MACRO);
+    const QString prefix = Lang("MACRO_NEW_PREFIX");
+    for (int i = 0; i < 3; ++i) {
+        Click(IDC_MACRO_ADD);
+    }
+    EXPECT_EQ(MacroNames(), (QStringList{prefix + "1", prefix + "2", prefix + "3"}));
+    for (int i = 0; i < 3; ++i) {
+        Click(IDC_MACRO_DELETE);
+    }
+    EXPECT_TRUE(MacroNames().isEmpty());
+    EXPECT_FALSE(Control(IDC_RECORD)->isEnabled());
+    Click(IDC_MACRO_ADD);
+    EXPECT_EQ(MacroNames(), QStringList{prefix + "1"});
+    Click(ui::IDCANCEL);
+
+    // Macro 2 is played by key B; deleting it and adding another gives the new one id 2, and B loses
+    // its assignment on Apply.
+    SetWorkingMacros({Macro(1, u"One", {}), Macro(2, u"Two", {}), Macro(3, u"Three", {})});
+    SetRecord(ROW_B, {KIND_MACRO, 1, 2, 0, 0});
+    OpenFor(ID_G1);
+    Click(IDC_PAGE_MACRO);
+    auto* combo = Dialog().Item<QComboBox>(IDC_MACRO_COMBO);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    answers = {true}; // yes, delete although a key plays it
+    Click(IDC_MACRO_DELETE);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MACRO_DELETE_CONFIRM_OF_KEYS"));
+    EXPECT_EQ(MacroNames(), (QStringList{"One", "Three"}));
+    Click(IDC_MACRO_ADD);
+    Click(ui::IDOK);
+    const std::vector<MacroRecord> macros = WorkingMacros();
+    ASSERT_EQ(macros.size(), 3u);
+    EXPECT_EQ(macros[2].MacroId(), 2);
+    EXPECT_EQ(Record(ROW_B).kind, KIND_DEFAULT);
+    EXPECT_EQ(Record(GKeyRecordIndex(0, 0)), (KeyAction{KIND_MACRO, 1, 2, 0, 0})); // G1 plays the new one
+}
+
+TEST_F(MacroPageTest, TheEventAfterTwoThousandIsNotAdded) {
+    std::vector<MacroEvent> full(MAX_MACRO_EVENTS, MacroEvent{10, 0x1E, 0});
+    StartWithKeyboard();
+    SetWorkingMacros({Macro(1, u"Full", full)});
+    OpenFor(ID_G1);
+    Click(IDC_PAGE_MACRO);
+    Click(IDC_RECORD);
+    EXPECT_TRUE(Key(EV_B));
+    EXPECT_EQ(Rows().size(), MAX_MACRO_EVENTS);
+    EXPECT_EQ(Dialog().Editor().EventCount(), MAX_MACRO_EVENTS);
+}
+
+TEST_F(MacroPageTest, CancelLeavesRecordAndMacrosUnchanged) {
+    const std::vector<MacroRecord> before = {Macro(4, u"Kept", {{20, 0x1E, 0}, {0, 0x1E, 1}})};
+    StartWithKeyboard();
+    SetWorkingMacros(before);
+    const KeyAction g1{KIND_MACRO, 2, 4, 1, 0};
+    SetRecord(GKeyRecordIndex(0, 0), g1);
+    OpenFor(ID_G1);
+    Click(IDC_MACRO_ADD);
+    Click(IDC_RECORD);
+    Tap(EV_B);
+    Click(IDC_RECORD);
+    auto* name = Dialog().Item<QComboBox>(IDC_MACRO_COMBO)->lineEdit();
+    QTest::keyClicks(name, QStringLiteral("x"));
+    EditCell(0, 2, 0, QStringLiteral("70"));
+    ASSERT_TRUE(Dialog().ApplyEnabled());
+    Click(ui::IDCANCEL);
+    EXPECT_EQ(WorkingMacros(), before);
+    EXPECT_EQ(Record(GKeyRecordIndex(0, 0)), g1);
+    EXPECT_EQ(window->ApplyEnabled(), 0);
+}
+
+TEST_F(MacroPageTest, MemoryFigureFollowsTheMacros) {
+    StartWithKeyboard();
+    const std::uint32_t area = context->core.macroAreaSize.load();
+    ASSERT_GT(area, 0u);
+    OpenWithNewMacro();
+    auto* figure = Dialog().Item<QLabel>(IDC_MACRO_MEMORY);
+    ASSERT_TRUE(figure->isVisible());
+    const auto name = static_cast<std::uint32_t>((Lang("MACRO_NEW_PREFIX") + "1").size());
+    const auto filled = [this](const char* suffix, std::uint32_t bytes, std::uint32_t total) {
+        return Lang("MACRO_MEMORY_USE").replace(QStringLiteral("%d"), QString::number(bytes)) +
+               Lang("MACRO_MEMORY_AREA").replace(QStringLiteral("%d"), QString::number(total)) +
+               (suffix != nullptr ? Lang(suffix) : QString());
+    };
+    // 16-byte header, one offset, a 4-byte entry and the name.
+    EXPECT_EQ(figure->text(), filled(nullptr, 16 + 2 + 4 + 2 * name, area));
+    Click(IDC_RECORD);
+    Tap(EV_A);
+    EXPECT_EQ(figure->text(), filled(nullptr, 16 + 2 + 4 + 8 + 2 * name, area));
+    // Towards the space message: too large even without the names, then only without them.
+    context->core.macroAreaSize = 16 + 2 + 4 + 8 + 1;
+    Tap(EV_B);
+    Click(IDC_RECORD);
+    EXPECT_EQ(figure->text(), filled("MACRO_MEMORY_FULL", 16 + 2 + 4 + 16, 31));
+    context->core.macroAreaSize = 16 + 2 + 4 + 16;
+    Click(IDC_MACRO_ADD);
+    Click(IDC_MACRO_DELETE);
+    EXPECT_EQ(figure->text(), filled("MACRO_MEMORY_TIGHT", 16 + 2 + 4 + 16, 38));
+}
+
+} // namespace
+} // namespace quorvel::app::test
