@@ -20,6 +20,14 @@ QString Face() {
     return QString::fromLatin1(DIALOG_FACE);
 }
 
+// The frame of a check box or an edit is drawn a shade darker than the window colour: on the dark
+// page pictures it would vanish, so these controls take a light window colour for their frame.
+QPalette FramedPalette() {
+    QPalette palette = ui::SkinPalette();
+    palette.setColor(QPalette::Window, QColor(0xA8, 0xAC, 0xB6));
+    return palette;
+}
+
 } // namespace
 
 const char* const DIALOG_FACE = "Arial Unicode MS";
@@ -47,7 +55,7 @@ ui::ColorStatic* AddLabel(ui::CBaseDialog& dialog, const char* skinKey, int id) 
 
 QCheckBox* AddCheckBox(ui::CBaseDialog& dialog, const char* skinKey, int id) {
     auto* check = new QCheckBox(&dialog);
-    QPalette palette = ui::SkinPalette();
+    QPalette palette = FramedPalette();
     palette.setColor(QPalette::WindowText, LABEL_COLOUR);
     check->setPalette(palette);
     check->setAutoFillBackground(false);
@@ -73,7 +81,7 @@ QComboBox* AddComboBox(ui::CBaseDialog& dialog, const char* skinKey, int id, dou
 
 QLineEdit* AddEdit(ui::CBaseDialog& dialog, const char* skinKey, int id, double points) {
     auto* edit = new QLineEdit(&dialog);
-    edit->setPalette(ui::SkinPalette());
+    edit->setPalette(FramedPalette());
     edit->setFont(ui::SkinFont(Face(), points));
     ui::PlaceControl(edit, dialog.IniFile(), "BUTTONINFO", skinKey);
     dialog.RegisterControl(id, edit);

@@ -41,6 +41,8 @@ void MacroEventList::Build() {
     // The order of the rows is the order the keyboard plays them: a click on a heading never sorts.
     list->SetSortOnHeaderClick(false);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The pause column reaches the list's edge, with or without a scroll bar.
+    list->horizontalHeader()->setStretchLastSection(true);
     list->SetBeginEditCallback([this](int row, int column) { return BeginEditCell(row, column); });
     list->SetEndEditCallback(
         [this](int row, int column, ui::CellEditValue& value) { return EndEditCell(row, column, value); });
