@@ -7,6 +7,7 @@
 #include "gui/macros/composite_ids.h"
 #include "gui/macros/composite_placement.h"
 #include "gui/ui/CPngButton.h"
+#include "gui/ui/CReportCtrl.h"
 #include "gui/ui/WindowMessage.h"
 #include "model/evdev_keys.h"
 #include "model/media_keys.h"
@@ -283,6 +284,59 @@ TEST_F(KeySettingTest, SingleKeyPageTakesEveryKeyButTheMultimediaKeys) {
     Click(ui::IDCANCEL);
     EXPECT_FALSE(Dialog().KeyboardGrabbed());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
+TEST_F(KeySettingTest, TheMainWindowsLanguageMessageRetextsTheOpenDialog) {
+    StartWithKeyboard();
+    // Slot 1 of the language table has no file: every text is that of a missing key.
+    const auto other = [this](const char* key) {
+        return QString::fromStdString(context->texts.LangText(SECTION_TEXT, key, 1));
+    };
+    ASSERT_NE(other("SINGLE_KEY"), Lang("SINGLE_KEY"));
+    const auto text = [this](int id) {
+        if (auto* button = qobject_cast<ui::CPngButton*>(Control(id))) {
+            return button->text();
+        }
+        return qobject_cast<QLabel*>(Control(id))->text();
+    };
+    const auto heading = [this] {
+        return Dialog().Item<ui::CReportCtrl>(IDC_EVENT_LIST)->horizontalHeaderItem(0)->text();
+    };
+    const struct {
+        int id;
+        const char* key;
+    } texts[] = {{IDC_TITLE, "KEY_SETTING_TISHI"},         {IDC_PAGE_KEY, "SINGLE_KEY"},
+                 {IDC_PAGE_MACRO, "MACRO_SETTING"},        {ui::IDOK, "MACRO_OK"},
+                 {IDC_KEYBOARD_LABEL, "IDS_MACRO_KB_KEY"}, {IDC_CYCLES_LABEL, "MACRO_CYCLES"}};
+    OpenFor(ID_G1);
+    Click(IDC_PAGE_MACRO);
+    Click(IDC_MACRO_ADD);
+    Click(IDC_RECORD);
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        const auto expected = [&](const char* key) { return language == 1 ? other(key) : Lang(key); };
+        ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, language);
+        ASSERT_TRUE(Dialog().isVisible());
+        for (const auto& t : texts) {
+            EXPECT_EQ(text(t.id), expected(t.key)) << t.key;
+        }
+        EXPECT_EQ(heading(), expected("MACRO_KEYS_TISHI"));
+        EXPECT_EQ(text(IDC_RECORD), expected("MACRO_ACTION_STOP_RECORD")); // the recording goes on
+        EXPECT_EQ(qobject_cast<QComboBox*>(Control(IDC_MOUSE_LIST))->itemText(0), expected("IDS_KEYBOARD_MOU_LEFT"));
+        EXPECT_TRUE(Dialog().Recording());
+    }
+    // A message with another tag changes nothing.
+    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_OPEN, 1);
+    EXPECT_EQ(text(IDC_PAGE_KEY), Lang("SINGLE_KEY"));
+    Click(ui::IDCANCEL);
+    // The macro editor keeps the other page buttons without a caption in every language.
+    window->OnCommand(IDC_MACRO_EDITOR);
+    ASSERT_SOON(Dialog().isVisible());
+    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, 1);
+    EXPECT_EQ(text(IDC_TITLE), other("MACRO_EDIT_TISHI"));
+    EXPECT_TRUE(text(IDC_PAGE_MEDIA).isEmpty());
+    EXPECT_EQ(text(IDC_PAGE_MACRO), other("MACRO_SETTING"));
+    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, 0);
 }
 
 TEST_F(KeySettingTest, ColourMarkModeFlipsTheMarkInsteadOfOpening) {

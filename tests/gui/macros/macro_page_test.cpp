@@ -201,6 +201,58 @@ TEST_F(MacroPageTest, AddNamesNumberedAndIdsReused) {
     EXPECT_EQ(Record(GKeyRecordIndex(0, 0)), (KeyAction{KIND_MACRO, 1, 2, 0, 0})); // G1 plays the new one
 }
 
+TEST_F(MacroPageTest, EventButtonsMoveDeleteAndClearTheSelectedEvents) {
+    StartWithKeyboard();
+    SetWorkingMacros({Macro(1, u"Moves", {{10, 0x1E, 0}, {20, 0x1E, 1}, {30, 0x30, 0}, {0, 0x30, 1}})});
+    SetRecord(GKeyRecordIndex(0, 0), {KIND_MACRO, 1, 1, 0, 0});
+    OpenFor(ID_G1);
+    auto* list = Dialog().Item<ui::CReportCtrl>(IDC_EVENT_LIST);
+    const auto clickRow = [list](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->model()->index(row, 0)).center());
+    };
+    // Each event moves with its own pause.
+    const std::vector<QString> a_down = {A(), DOWN, "10"}, a_up = {A(), UP, "20"}, b_down = {B(), DOWN, "30"},
+                               b_up = {B(), UP, "0"};
+    const struct {
+        int row; // clicked first, -1: the selection stays
+        int button;
+        Rowset rows;
+        int selected;
+    } steps[] = {
+        {3, IDC_EVENT_TOP, {b_up, a_down, a_up, b_down}, 0},     {-1, IDC_EVENT_DOWN, {a_down, b_up, a_up, b_down}, 1},
+        {-1, IDC_EVENT_BOTTOM, {a_down, a_up, b_down, b_up}, 3}, {-1, IDC_EVENT_UP, {a_down, a_up, b_up, b_down}, 2},
+        {0, IDC_EVENT_UP, {a_down, a_up, b_up, b_down}, 0}, // the first cannot go higher
+        {1, IDC_EVENT_DELETE, {a_down, b_up, b_down}, -1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        if (step.row >= 0) {
+            clickRow(step.row);
+            ASSERT_EQ(list->GetSelectedItem(), step.row);
+        }
+        Click(step.button);
+        EXPECT_EQ(Rows(), step.rows);
+        EXPECT_EQ(list->GetSelectedItem(), step.selected);
+    }
+    EXPECT_TRUE(Dialog().ApplyEnabled());
+    // Clear asks first: No keeps the events, Yes removes them all.
+    answers = {false};
+    Click(IDC_EVENT_CLEAR);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MACRO_ACTION_CLEAR_CONFIRM"));
+    EXPECT_EQ(Rows().size(), 3u);
+    answers = {true};
+    Click(IDC_EVENT_CLEAR);
+    EXPECT_TRUE(Rows().empty());
+    Click(IDC_EVENT_CLEAR); // an empty list is not asked about
+    EXPECT_EQ(shown.size(), 2u);
+    Click(ui::IDOK);
+    const std::vector<MacroRecord> macros = WorkingMacros();
+    ASSERT_EQ(macros.size(), 1u);
+    EXPECT_EQ(macros[0].EventCount(), 0u);
+}
+
 TEST_F(MacroPageTest, TheEventAfterTwoThousandIsNotAdded) {
     std::vector<MacroEvent> full(MAX_MACRO_EVENTS, MacroEvent{10, 0x1E, 0});
     StartWithKeyboard();
