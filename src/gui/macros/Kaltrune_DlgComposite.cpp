@@ -383,9 +383,17 @@ void Kaltrune_DlgComposite::showEvent(QShowEvent* event) {
     UpdateGrab();
 }
 
+void Kaltrune_DlgComposite::changeEvent(QEvent* event) {
+    CBaseDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        UpdateGrab();
+    }
+}
+
 void Kaltrune_DlgComposite::UpdateGrab() {
     const bool capturing = choice.Page() == KIND_KEY && !macroOnly;
-    if (openCount > 0 && isVisible() && grabPauses == 0 && (recorder.Recording() || capturing)) {
+    // Only the active dialog takes the keys: a user who clicks into another program types there.
+    if (openCount > 0 && isVisible() && isActiveWindow() && grabPauses == 0 && (recorder.Recording() || capturing)) {
         keyboardGrab.Grab(this);
     } else {
         keyboardGrab.Release();

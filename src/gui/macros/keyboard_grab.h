@@ -1,7 +1,8 @@
 // The keyboard grab of the key-setting dialog: while it records a macro or captures a key, every key
 // goes to the dialog — Super, Menu, Alt+Tab and the desktop's other shortcuts included — instead of
-// the desktop. Under X11 Qt makes it an active grab of the keyboard; where the window system offers
-// no grab, the dialog still receives the keys while it has the focus.
+// the desktop, as long as the dialog is the active window. Under X11 Qt makes it an active grab of the
+// keyboard; where the window system offers no grab, the dialog still receives the keys while it has
+// the focus.
 #pragma once
 
 #include <QPointer>

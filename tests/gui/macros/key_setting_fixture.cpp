@@ -27,7 +27,7 @@ void KeySettingFixture::StartWithKeyboard() {
 
 void KeySettingFixture::OpenFor(int controlId) {
     window->OnCommand(controlId);
-    ASSERT_SOON(Dialog().isVisible());
+    ASSERT_SOON(Dialog().isVisible() && Dialog().isActiveWindow());
 }
 
 void KeySettingFixture::Click(int id) {

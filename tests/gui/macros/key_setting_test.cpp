@@ -339,6 +339,37 @@ TEST_F(KeySettingTest, TheMainWindowsLanguageMessageRetextsTheOpenDialog) {
     ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, 0);
 }
 
+TEST_F(KeySettingTest, TheKeyboardIsTakenOnlyWhileTheDialogIsActive) {
+    StartWithKeyboard();
+    OpenFor(ID_KEY_A);
+    ASSERT_EQ(QWidget::keyboardGrabber(), &Dialog());
+    // The user clicks into another program's window: it gets the keys.
+    QWidget elsewhere;
+    elsewhere.setGeometry(0, 0, 200, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_SOON(elsewhere.isActiveWindow());
+    EXPECT_FALSE(Dialog().KeyboardGrabbed());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    // Back in the dialog the capture goes on, and so does a recording.
+    Dialog().activateWindow();
+    ASSERT_SOON(Dialog().isActiveWindow());
+    EXPECT_EQ(QWidget::keyboardGrabber(), &Dialog());
+    Click(IDC_PAGE_MACRO);
+    Click(IDC_MACRO_ADD);
+    Click(IDC_RECORD);
+    EXPECT_EQ(QWidget::keyboardGrabber(), &Dialog());
+    elsewhere.activateWindow();
+    ASSERT_SOON(elsewhere.isActiveWindow());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_TRUE(Dialog().Recording());
+    Dialog().activateWindow();
+    ASSERT_SOON(Dialog().isActiveWindow());
+    EXPECT_EQ(QWidget::keyboardGrabber(), &Dialog());
+    Click(ui::IDCANCEL);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
 TEST_F(KeySettingTest, ColourMarkModeFlipsTheMarkInsteadOfOpening) {
     StartWithKeyboard();
     window->OnCommand(keyview::IDC_SWITCH);
