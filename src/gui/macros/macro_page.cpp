@@ -96,7 +96,14 @@ void MacroPage::ShowMacroList() {
     if (dialog.editor.CurrentMacro() < 0) {
         macroList->setEditText(QString());
     }
+    ShowNameHint();
     ShowMemoryUse();
+}
+
+void MacroPage::ShowNameHint() {
+    // Only an empty list says that a typed name makes a macro; an emptied name of a macro says nothing.
+    macroList->lineEdit()->setPlaceholderText(
+        dialog.editor.MacroCount() == 0 ? dialog.Text("MACRO_NAME_HINT", languageIndex) : QString());
 }
 
 void MacroPage::ShowMacro(int index) {
@@ -240,6 +247,7 @@ void MacroPage::OnNameTyped(const QString& text) {
     }
     edit->setCursorPosition(cursor);
     if (created) {
+        ShowNameHint();
         cycles->setText(QString::number(dialog.editor.Cycles()));
         events.ShowAll();
         EnableButtons();
@@ -292,6 +300,7 @@ void MacroPage::ApplyLanguage(int index) {
     for (const auto& label : labels) {
         static_cast<QLabel*>(dialog.GetDlgItem(label.id))->setText(dialog.Text(label.key, index));
     }
+    ShowNameHint();
     recordButton->setText(dialog.Text(dialog.recorder.Recording() ? "MACRO_ACTION_STOP_RECORD" : "A_RECORD", index));
     const struct {
         int id;

@@ -49,6 +49,7 @@ public:
 
 private:
     void OnNameTyped(const QString& text);
+    void ShowNameHint();
     void OnCyclesTyped(const QString& text);
     void EnableButtons();
     void Changed(bool changed);

@@ -73,6 +73,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MACRO_MEMORY_FULL",
     "MACRO_MEMORY_TIGHT",
     "MACRO_MEMORY_USE",
+    "MACRO_NAME_HINT",
     "MACRO_NAME_SETTING",
     "MACRO_NEW_PREFIX",
     "MACRO_OK",
@@ -177,7 +178,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 109u + 11u + 155u + 9u + 19u);
+    EXPECT_EQ(all.size(), 110u + 11u + 155u + 9u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

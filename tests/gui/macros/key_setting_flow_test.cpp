@@ -221,10 +221,12 @@ TEST_F(KeySettingFlowTest, ANameTypedIntoTheEmptyMacroListMakesAMacro) {
     auto* combo = Dialog().Item<QComboBox>(IDC_MACRO_COMBO);
     ASSERT_EQ(combo->count(), 0);
     EXPECT_FALSE(Control(IDC_RECORD)->isEnabled());
+    EXPECT_EQ(combo->lineEdit()->placeholderText(), Lang("MACRO_NAME_HINT"));
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Boss"));
     EXPECT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Boss"));
     EXPECT_EQ(combo->lineEdit()->text(), QStringLiteral("Boss"));
+    EXPECT_TRUE(combo->lineEdit()->placeholderText().isEmpty()); // the macro's name may be emptied
     EXPECT_TRUE(Control(IDC_RECORD)->isEnabled());
     EXPECT_TRUE(Dialog().ApplyEnabled());
     Click(ui::IDOK);
