@@ -98,6 +98,27 @@ void PreviewEngine::Restart() {
     SeedRipple(cornerRipples, CORNER_LEFT_COLUMN, TOP_BIT);
 }
 
+bool PreviewMoves(int mode) {
+    switch (mode) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 18:
+        return true;
+    default: // 6 static colours, 7, 8, 9, 17 normal look, 20 the user mode's colours, unknown modes
+        return false;
+    }
+}
+
 PreviewPaint PreviewEngine::Tick(const PreviewSettings& s, bool& previewStarted) {
     if (!previewStarted) {
         Restart();

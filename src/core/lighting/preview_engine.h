@@ -24,6 +24,13 @@ struct PreviewSettings {
     std::uint32_t effectColour = 0;
 };
 
+/**
+ * Whether a mode's preview changes from tick to tick. The others show the same after their first
+ * tick (still colours, the keys' normal look, or the user mode's own colours), so a window need not
+ * tick again until the effect or its settings change.
+ */
+bool PreviewMoves(int mode);
+
 /// Whether a tick set the keys' looks, or leaves the key buttons as they are (the user mode's
 /// per-key colours stay).
 enum class PreviewPaint { Keys, LeaveKeys };

@@ -77,13 +77,11 @@ void CKaltruneDlg::ConnectParts() {
     connect(&profileControls, &ProfileControls::activeSlotChanged, &keyView, &keyview::KeyboardView::RefreshKeyView);
     connect(&profileControls, &ProfileControls::colourMarksOff, &keyView, [this] { keyView.SetColourMode(false); });
     connect(&profileControls, &ProfileControls::defaultKeysRequested, &keyView, &keyview::KeyboardView::ResetAllKeys);
-    // The lighting panel shows the profile of the button pressed, with its switch off; its switch
-    // decides where key clicks go.
-    connect(&profileControls, &ProfileControls::profileChosen, &lightingPanel, [this](int slot) {
-        lightingPanel.SetCurrentProfile(slot);
-        lightingPanel.SetLightSwitch(false);
-        lightingPanel.RefreshLightingPanel();
-    });
+    // The lighting panel shows the profile of the button pressed, with its switch off, and resets
+    // the profile it edits for Default; its switch decides where key clicks go.
+    connect(&profileControls, &ProfileControls::profileChosen, &lightingPanel, &lighting::LightingPanel::ShowProfile);
+    connect(&profileControls, &ProfileControls::lightingDefaultsRequested, &lightingPanel,
+            [this] { lightingPanel.RestoreLightingDefaults(); });
     connect(&lightingPanel, &lighting::LightingPanel::lightSwitchChanged, &keyView,
             &keyview::KeyboardView::SetLightSwitch);
     connect(&profileControls, &ProfileControls::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
@@ -96,6 +94,9 @@ void CKaltruneDlg::ConnectParts() {
             &keyview::KeyboardView::RefreshKeyView);
     connect(&keySetting, &macros::Kaltrune_DlgComposite::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
     AddChildDialog([this] { return keySetting.CloseIfOpen(); });
+    connect(&keyView, &keyview::KeyboardView::paintKeyRequested, &lightingPanel, &lighting::LightingPanel::PaintKey);
+    // The light switch goes on only when the keyboard's active profile can become the edited one.
+    lightingPanel.SetSwitchOnCheck([this] { return profileControls.SwitchProfile(GetActiveSlot(context.core)) == 1; });
 }
 
 CKaltruneDlg::~CKaltruneDlg() {
@@ -171,6 +172,7 @@ int CKaltruneDlg::OnInitDialog() {
     controls.Place(*this, pictures, linkTarget);
     // 16. The keyboard view: bank captions, flip groups, the Switch flag off (20) and its caption.
     keyView.Initialise(context.device->Link()->Bank());
+    lightingPanel.Initialise();
     EnableApply(false);
     // 15. The per-user folder, with the user lighting files on its first creation.
     ProfileFolder(context.paths);
@@ -184,7 +186,7 @@ int CKaltruneDlg::OnInitDialog() {
     keyboardEvents.Create();
     qApp->installEventFilter(this);
     // 21. The INIT stage runs from the queue; 22. the texts. 23. The preview clock is the lighting
-    // panel's: it runs only while the window is shown with the light switch on.
+    // panel's: it runs only while the window is shown, not minimised, with the light switch on.
     ui::PostWindowMessage(this, WM_MAIN_INIT, TAG_INIT, 0);
     ui::SendWindowMessage(this, WM_MAIN_LANGUAGE, TAG_LANG, context.texts.GetLanguageIndex());
     return 1;
@@ -357,16 +359,6 @@ void CKaltruneDlg::OnCancel() {
     hide();
 }
 
-void CKaltruneDlg::showEvent(QShowEvent* event) {
-    CBaseDialog::showEvent(event);
-    lightingPanel.SetWindowShown(true);
-}
-
-void CKaltruneDlg::hideEvent(QHideEvent* event) {
-    CBaseDialog::hideEvent(event);
-    lightingPanel.SetWindowShown(false);
-}
-
 void CKaltruneDlg::OpenMainWindow() {
     if (context.device == nullptr || context.device->LastHandledCount() == 0) {
         qCDebug(lcQuorvelApp) << "no keyboard: window not opened";
@@ -490,7 +482,7 @@ void CKaltruneDlg::OnKeyboardArrived() {
     // An unreadable slot leaves the buttons and the panel's profile as they were.
     profileControls.ShowActiveSlot(slot);
     lightingPanel.SetCurrentProfile(slot);
-    lightingPanel.LoadLightingFromDevice();
+    lightingPanel.LoadLightingFromDevice(lighting::LightingLoad::Arrival);
     lightingPanel.RefreshLightingPanel();
 }
 
@@ -528,6 +520,7 @@ void CKaltruneDlg::OnDeviceGone() {
 void CKaltruneDlg::OnDeviceChangedTimer() {
     deviceChangedTimer.stop();
     lightingPanel.LoadLightingFromDevice();
+    lightingPanel.RefreshLightingPanel();
     keyView.RefreshKeyView();
 }
 

@@ -15,6 +15,7 @@
 #include "gui/ui/SkinStyle.h"
 #include "gui/ui/StateSurface.h"
 #include "gui/ui/main_pictures.h"
+#include "gui/ui/picture_button.h"
 #include "model/keycodes.h"
 #include "text/language_texts.h"
 
@@ -213,9 +214,17 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
             widget = AddLabel(control.key, control.id, control.text,
                               control.id == lighting::IDC_RGB_LABEL ? "RGB" : nullptr);
             break;
-        case lighting::LightingControlKind::Picture:
-            widget = AddPicture(control.key, control.id, control.text);
+        case lighting::LightingControlKind::Picture: {
+            // The panel's pictures are clicked (light switch, directions, toggles, colour choice, tools).
+            auto* picture = new ui::PictureButton(window);
+            if (control.text != nullptr) {
+                picture->SetPicture(Bitmap(window->SkinFolder(), control.text));
+            }
+            ui::PlaceControl(picture, ini, "BUTTONINFO", control.key);
+            window->RegisterControl(control.id, picture);
+            widget = picture;
             break;
+        }
         case lighting::LightingControlKind::Slider: {
             auto* slider = new ui::CBitmapSlider(window);
             ui::PlaceControl(slider, ini, "BUTTONINFO", control.key);

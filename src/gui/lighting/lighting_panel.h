@@ -1,11 +1,25 @@
-// LightingPanel: the lighting controls of the main window, the lighting state read from the keyboard
-// and the preview clock (TIMER_PREVIEW).
+// LightingPanel: the lighting band of the main window — the light switch, the effect list with
+// brightness, speed, direction, the colour groups with their multicolour toggles, the colour choice,
+// the report rate and the red/green/blue edits — with the user mode group and the effect preview on
+// the keyboard view. Every change reaches the keyboard at once; the core's LightingPanelState says
+// what each control writes, the panel moves the widgets and sends.
 #pragma once
 
-#include "lighting/lighting_device.h"
+#include "lighting/light_switch.h"
+#include "lighting/lighting_panel_state.h"
+#include "platform/profile_strings.h"
+
+#include "gui/lighting/effect_preview.h"
+#include "gui/lighting/key_frames.h"
+#include "gui/lighting/lighting_pictures.h"
+#include "gui/lighting/user_mode_group.h"
 
 #include <QObject>
-#include <QTimer>
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace quorvel {
 struct CoreContext;
@@ -17,52 +31,105 @@ class CBaseDialog;
 
 namespace quorvel::lighting {
 
+/// How LoadLightingFromDevice() reads: at a keyboard's arrival the user modes are loaded and sent too
+/// and the light switch becomes exactly what the settings file says.
+enum class LightingLoad { Reload, Arrival };
+
 class LightingPanel : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int PREVIEW_FIRST_MS = 100;
-    static constexpr int PREVIEW_NEXT_MS = 50;
-
     /// Works on the controls `window` placed (found by their ids). Everything given must outlive it.
     LightingPanel(ui::CBaseDialog& window, CoreContext& core);
 
+    /// Once the window has placed its controls: pictures, slider pages and faces, the colour
+    /// buttons' palettes, and the lists' and edits' notifications.
+    void Initialise();
     /// A command of the window: true when `id` is one of the panel's controls.
     bool OnCommand(int id);
     /// A lighting slider moved to `position` (WM_SLIDER_MOVED).
     void OnSliderMoved(int id, int position);
 
-    /// Reads the lighting state of all profiles from the keyboard (arrival, or the keyboard's own change).
-    void LoadLightingFromDevice();
-    /// Shows the controls for the current profile's lighting.
+    /**
+     * Reads the supported modes and the three lighting records from the keyboard into the panel's
+     * state (the effect list is emptied until the next refresh). Returns 0, or -1 when the
+     * keyboard's information cannot be read (the previous values are kept).
+     */
+    int LoadLightingFromDevice(LightingLoad how = LightingLoad::Reload);
+    /// Fills the effect list and sets every control from the state.
     void RefreshLightingPanel();
+    /// The lighting half of a profile button: the panel shows `slot`'s lighting and user modes,
+    /// with the light switch off.
+    void ShowProfile(int slot);
+    /// The lighting half of Default while the light switch is on: the edited profile's lighting and
+    /// user modes return to their defaults, on the screen and in the keyboard.
+    void RestoreLightingDefaults();
+
+    /// The effect list's choice by list index (`OnEffectSelChange`). A mode the panel does not know
+    /// leaves the previous mode in force.
+    void OnEffectSelChange(int index);
+    /// A click on the light switch: on only when `SwitchProfile` agrees (SetSwitchOnCheck()).
+    void OnLightSwitch();
+    /// Switches the panel on or off without asking (a profile button turns it off).
+    void SetLightSwitch(bool on);
+    /// Shows the control groups of `mode`.
+    void ApplyModeVisibility(int mode);
+    /// Hides every control that depends on the mode.
+    void HideLightingPanel();
+    /// A key button clicked while the light switch is on: its colour is painted in the user mode.
+    void PaintKey(int controlId);
+    /// One step of the effect preview (the preview clock calls it).
+    void PreviewTick() { preview.PreviewTick(); }
+
+    /// What must agree before the light switch goes on (the window's `SwitchProfile` of the active
+    /// slot); none: it always may.
+    void SetSwitchOnCheck(std::function<bool()> check) { switchOnCheck = std::move(check); }
 
     /// The profile whose lighting the panel shows and writes.
-    int CurrentProfile() const { return currentProfile; }
+    int CurrentProfile() const { return state.currentProfile; }
     void SetCurrentProfile(int profile);
-    /// The light switch: the effect preview runs and key clicks paint colours while it is on.
-    bool LightSwitch() const { return lightSwitch; }
-    void SetLightSwitch(bool on);
-    /// The window is shown or hidden: the preview runs only while someone can see it.
-    void SetWindowShown(bool shown);
-
-    const LightingRecords& Records() const { return records; }
-    const QTimer& PreviewTimer() const { return previewTimer; }
+    bool LightSwitch() const { return state.lightSwitch; }
+    const LightingPanelState& State() const { return state; }
+    const LightingRecords& Records() const { return state.records; }
+    const QTimer& PreviewTimer() const { return preview.Clock(); }
+    UserModeGroup& UserModes() { return userModes; }
 
 signals:
     void lightSwitchChanged(bool on);
 
 private:
-    void UpdatePreviewClock();
-    void OnPreviewTimer();
+    void Send(const std::vector<LightingWrite>& writes);
+    void Send(const LightingWrite& write);
+    bool UserModeOffered() const;
+    void FillEffectCombo();
+    void SelectModeInCombo();
+    void SetSliders();
+    void ShowEffectColour();
+    void ShowMulticolour();
+    void ShowChoiceColour();
+    void ShowReportRate();
+    void ShowDirectionPictures();
+    void ShowLightSwitch();
+    void PlaceDirectionControls(int mode);
+    void ShowGroup(std::span<const int> ids, bool shown);
+    void SetPicture(int id, std::string_view picture);
+    void OnEffectColour(int id);
+    void OnMulticolourToggle();
+    void OnDirection(int direction);
+    void OnChoiceColour(int choice);
+    void OnReportRate(int reportRate);
+    void OnRgbEdited(int id);
 
     ui::CBaseDialog& window;
     CoreContext& core;
-    LightingRecords records;
-    QTimer previewTimer; // TIMER_PREVIEW
-    int currentProfile = 0;
-    bool lightSwitch = false;
-    bool windowShown = false;
+    ProfileStrings strings;
+    LightSwitchSetting lightSwitchSetting;
+    LightingPanelState state;
+    LightingPictures pictures;
+    KeyFrames frames;
+    UserModeGroup userModes;
+    EffectPreview preview;
+    std::function<bool()> switchOnCheck;
 };
 
 } // namespace quorvel::lighting

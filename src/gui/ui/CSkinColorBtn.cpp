@@ -1,8 +1,8 @@
 #include "gui/ui/CSkinColorBtn.h"
 
 #include "gui/ui/SkinStyle.h"
+#include "gui/ui/colour_prompt.h"
 
-#include <QColorDialog>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -36,11 +36,7 @@ QList<QColor> DefaultPalette() {
 }
 
 std::optional<QColor> AskColourDialog(const QColor& initial, QWidget* parent) {
-    const QColor chosen = QColorDialog::getColor(initial, parent);
-    if (!chosen.isValid()) {
-        return std::nullopt;
-    }
-    return chosen;
+    return AskColour(parent, initial);
 }
 
 } // namespace

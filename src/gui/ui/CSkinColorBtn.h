@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -12,8 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-class QFrame;
 
 namespace quorvel::ui {
 
@@ -43,7 +42,7 @@ public:
     const QList<QColor>& PaletteColours() const { return paletteColours; }
     /// Adds the "other" entry with this caption (the full colour dialog).
     void EnableOtherButton(const QString& caption);
-    /// Replaces the full colour dialog (QColorDialog unless set).
+    /// Replaces the full colour dialog (AskColour() unless set).
     void SetColourDialog(ColourDialog dialog);
 
     /// Drops the palette down below the button.

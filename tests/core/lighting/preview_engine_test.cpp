@@ -137,6 +137,23 @@ TEST(PreviewEngine, UserModeLeavesTheKeysAlone) {
     EXPECT_EQ(preview.engine.Frame(), before);
 }
 
+TEST(PreviewEngine, OnlyTheModesSaidToMoveChangeAfterTheirFirstTick) {
+    // A window stops ticking for a still mode; a mode that moves after all would freeze on screen.
+    for (int mode = 0; mode <= 21; ++mode) {
+        for (const bool multicolour : {false, true}) {
+            Preview preview;
+            preview.Run(Settings(mode, multicolour, 255, ColourFromRgb(200, 120, 40)));
+            const PreviewFrame first = preview.engine.Frame();
+            bool changed = false;
+            for (int tick = 0; tick < 200 && !changed; ++tick) {
+                preview.Run(Settings(mode, multicolour, 255, ColourFromRgb(200, 120, 40)));
+                changed = preview.engine.Frame() != first;
+            }
+            EXPECT_EQ(changed, PreviewMoves(mode)) << "mode " << mode << " multicolour " << multicolour;
+        }
+    }
+}
+
 TEST(PreviewEngine, KeyHuesStartAlongTheSpiralAndSurviveAnotherEffect) {
     Preview preview;
     preview.Run(Settings(11));

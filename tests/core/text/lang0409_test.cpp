@@ -129,7 +129,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "UNKNOWN_KEY",
 };
 
-const char* const LIGHT_KEYS[] = {"Usb", "Deng", "Light", "FX", "Speed", "Color", "JColor", "DC", "Tool"};
+const char* const LIGHT_KEYS[] = {"Usb", "Deng", "Light", "FX", "Speed", "Color", "JColor", "DC", "Tool", "Other"};
 
 /// Texts the program fills in, with the conversion each must carry.
 const std::pair<const char*, char> FILLED_TEXTS[] = {
@@ -178,7 +178,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 110u + 11u + 155u + 9u + 19u);
+    EXPECT_EQ(all.size(), 110u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -106,6 +106,15 @@ void ProgramFixture::SetUp() {
         fileAnswers.erase(fileAnswers.begin());
         return chosen;
     });
+    ui::SetColourRequestHook([this](const QColor& initial) -> std::optional<QColor> {
+        colourAsks.push_back(initial);
+        if (colourAnswers.empty()) {
+            return std::nullopt; // Cancel
+        }
+        const QColor chosen = colourAnswers.front();
+        colourAnswers.erase(colourAnswers.begin());
+        return chosen;
+    });
     SimControl& sim = SimControl::Get();
     sim.setFaults("");
     sim.resetFactory();
@@ -152,6 +161,7 @@ void ProgramFixture::TearDown() {
     SimControl::Get().setFaults("");
     QtPrompts::SetHook({});
     ui::SetFileRequestHook({});
+    ui::SetColourRequestHook({});
 }
 
 CKaltruneDlg& ProgramFixture::StartWindow(bool attached, bool noAutoOpen) {

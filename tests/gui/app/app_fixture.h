@@ -10,6 +10,7 @@
 #include "gui/app/CKaltruneDlg.h"
 #include "gui/app/app_context.h"
 #include "gui/app/tray_shell.h"
+#include "gui/ui/colour_prompt.h"
 #include "gui/ui/file_prompts.h"
 
 #include <QStringList>
@@ -120,6 +121,8 @@ protected:
     std::vector<bool> answers; // answers of the next questions (No when empty)
     std::vector<ui::FileRequest> fileRequests;
     std::vector<QString> fileAnswers; // files chosen in the next file dialogs (Cancel when empty)
+    std::vector<QColor> colourAsks;    // the colour each colour dialog started from
+    std::vector<QColor> colourAnswers; // choices of the next colour dialogs (Cancel when empty)
     std::vector<QUrl> opened;
 };
 

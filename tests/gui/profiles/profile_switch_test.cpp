@@ -21,14 +21,19 @@ constexpr unsigned CODE_B = 0x30;
 TEST_F(ProfileSwitchTest, TheActiveSlotAgainChangesNothingAndAsksNothing) {
     CKaltruneDlg& main = Start(1);
     main.EnableApply(true); // even with changes not applied
-    const std::uint32_t reports = SimControl::Get().commandReportCount();
+    const std::vector<std::uint8_t> keys = KeyMatrixOf(1);
+    const LightingBlock lighting = LightingRecordOf(1);
+    // The button reads the slot's lighting again for the lighting panel; the menu entry sends nothing.
     QTest::mouseClick(Button(IDC_PROFILE2), Qt::LeftButton);
+    const std::uint32_t reports = SimControl::Get().commandReportCount();
     main.OnCommand(ID_PROFILE_FIRST_SLOT + 1);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(KeyboardSlot(), 1);
     EXPECT_EQ(main.ApplyEnabled(), 1);
     EXPECT_TRUE(Button(IDC_PROFILE2)->IsSelected());
     EXPECT_EQ(SimControl::Get().commandReportCount(), reports);
+    EXPECT_EQ(KeyMatrixOf(1), keys);
+    EXPECT_EQ(LightingRecordOf(1), lighting);
 }
 
 TEST_F(ProfileSwitchTest, WithUnappliedChangesNoRestoresTheCacheThenSwitches) {
