@@ -95,8 +95,16 @@ void CKaltruneDlg::ConnectParts() {
     connect(&keySetting, &macros::Kaltrune_DlgComposite::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
     AddChildDialog([this] { return keySetting.CloseIfOpen(); });
     connect(&keyView, &keyview::KeyboardView::paintKeyRequested, &lightingPanel, &lighting::LightingPanel::PaintKey);
-    // The light switch goes on only when the keyboard's active profile can become the edited one.
-    lightingPanel.SetSwitchOnCheck([this] { return profileControls.SwitchProfile(GetActiveSlot(context.core)) == 1; });
+    // The light switch goes on only when the keyboard's active profile can become the edited one;
+    // a profile button refused earlier may have left the panel on another slot.
+    lightingPanel.SetSwitchOnCheck([this] {
+        const int slot = GetActiveSlot(context.core);
+        if (profileControls.SwitchProfile(slot) != 1) {
+            return false;
+        }
+        lightingPanel.EditProfile(slot);
+        return true;
+    });
 }
 
 CKaltruneDlg::~CKaltruneDlg() {

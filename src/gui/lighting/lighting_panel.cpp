@@ -194,13 +194,23 @@ void LightingPanel::RefreshLightingPanel() {
     preview.SettingsChanged();
 }
 
-void LightingPanel::ShowProfile(int slot) {
+void LightingPanel::LoadProfile(int slot) {
     SetCurrentProfile(slot);
     LoadLightingFromDevice(LightingLoad::Reload);
     userModes.FillUserModeCombo(state.currentProfile, UserModeOffered());
     RefreshLightingPanel();
+}
+
+void LightingPanel::ShowProfile(int slot) {
+    LoadProfile(slot);
     // The panel always comes back off after a profile button.
     SetLightSwitch(false);
+}
+
+void LightingPanel::EditProfile(int slot) {
+    if (slot >= 0 && slot < PROFILE_SLOT_COUNT && slot != state.currentProfile) {
+        LoadProfile(slot);
+    }
 }
 
 void LightingPanel::SetSliders() {

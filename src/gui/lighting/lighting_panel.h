@@ -61,6 +61,9 @@ public:
     /// The lighting half of a profile button: the panel shows `slot`'s lighting and user modes,
     /// with the light switch off.
     void ShowProfile(int slot);
+    /// The panel edits `slot` from now on, reloaded when it showed another one; the light switch
+    /// stays as it is.
+    void EditProfile(int slot);
     /// The lighting half of Default while the light switch is on: the edited profile's lighting and
     /// user modes return to their defaults, on the screen and in the keyboard.
     void RestoreLightingDefaults();
@@ -98,6 +101,7 @@ signals:
     void lightSwitchChanged(bool on);
 
 private:
+    void LoadProfile(int slot);
     void Send(const std::vector<LightingWrite>& writes);
     void Send(const LightingWrite& write);
     bool UserModeOffered() const;

@@ -78,13 +78,15 @@ int ProfileControls::SwitchProfile(int slot) {
     if (slot >= SLOT_COUNT) {
         slot = 0;
     }
-    // The slot that is active already: there is nothing to switch, so nothing to ask.
-    if (IsSlot(slot) && slot == GetActiveSlot(core)) {
-        return 1;
-    }
+    // Refused while the key-setting dialog is open, also for the active slot: the light switch asks
+    // for that one and must stay off then.
     if (keySettingOpen && keySettingOpen()) {
         core.prompts.Inform(texts.Text("PROFILE_SEELCT_PROMPT2"));
         return 0;
+    }
+    // The slot that is active already: there is nothing to switch, so nothing to ask.
+    if (IsSlot(slot) && slot == GetActiveSlot(core)) {
+        return 1;
     }
     if (manager.ApplyEnabled() != 0 || mainApplyEnabled) {
         if (!promptShowing) {

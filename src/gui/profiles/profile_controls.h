@@ -34,8 +34,9 @@ public:
 
     /**
      * Makes `slot` the keyboard's active slot (3 or more: slot 0; −1, the default entry: no slot is
-     * written, the view and the menu are refreshed). The slot that is active already changes nothing. Refused with
-     * "PROFILE_SEELCT_PROMPT2" while the key-setting dialog is open. With changes not applied the user is asked once
+     * written, the view and the menu are refreshed). Refused with "PROFILE_SEELCT_PROMPT2" while the
+     * key-setting dialog is open, for any slot; otherwise the slot that is active already changes
+     * nothing. With changes not applied the user is asked once
      * ("PROFILE_SELECT_PROMPT"): Yes applies them first, No throws them away (the cache is read
      * again). Returns 1, or 0 when refused.
      */

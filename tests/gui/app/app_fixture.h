@@ -120,7 +120,7 @@ protected:
     std::vector<Shown> shown;
     std::vector<bool> answers; // answers of the next questions (No when empty)
     std::vector<ui::FileRequest> fileRequests;
-    std::vector<QString> fileAnswers; // files chosen in the next file dialogs (Cancel when empty)
+    std::vector<QString> fileAnswers;  // files chosen in the next file dialogs (Cancel when empty)
     std::vector<QColor> colourAsks;    // the colour each colour dialog started from
     std::vector<QColor> colourAnswers; // choices of the next colour dialogs (Cancel when empty)
     std::vector<QUrl> opened;

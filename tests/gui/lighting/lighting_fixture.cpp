@@ -92,7 +92,7 @@ void LightingFixture::PickColour(int id, const QColor& colour) {
 }
 
 void LightingFixture::SwitchOn() {
-    Panel().SetLightSwitch(true);
+    Click(lighting::IDC_LIGHT_SWITCH);
     ASSERT_TRUE(Panel().LightSwitch());
 }
 

@@ -50,7 +50,7 @@ protected:
     void Click(int id);
     /// Picks `colour` on a colour button through its palette's "other" entry (the colour dialog).
     void PickColour(int id, const QColor& colour);
-    /// The light switch on, as the switch picture does when the profile may be switched.
+    /// Clicks the light switch on.
     void SwitchOn();
 
     /// A skin picture as decoded from the build tree.

@@ -6,19 +6,22 @@
 
 #include "lighting/lighting_modes.h"
 #include "lighting/lighting_panel_state.h"
+#include "lighting/user_mode_file.h"
+#include "platform/app_paths.h"
 #include "platform/profile_strings.h"
+#include "profiles/active_slot.h"
 #include "text/language_texts.h"
 
 #include "gui/keyview/key_view_ids.h"
+#include "gui/profiles/profile_ids.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fstream>
 #include <functional>
 #include <map>
-
-#include <fstream>
 
 namespace quorvel::app::test {
 namespace {
@@ -68,8 +71,12 @@ TEST_F(LightingPanelTest, AModeThePanelDoesNotKnowLeavesThePreviousOneAndAnUnnam
     std::string language;
     {
         std::ifstream in(std::filesystem::path(QUORVEL_BUILD_DIR) / "Lang0409.ini");
+        std::string section;
         for (std::string line; std::getline(in, line);) {
-            if (line.rfind("5=", 0) != 0) {
+            if (line.rfind('[', 0) == 0) {
+                section = line;
+            }
+            if (section != "[MODE]" || line.rfind("5=", 0) != 0) {
                 language += line + '\n';
             }
         }
@@ -347,6 +354,127 @@ TEST_F(LightingPanelTest, AtArrivalThePanelEditsTheKeyboardsActiveSlotAndFollows
     EXPECT_TRUE(ShowsFace(IDC_BRIGHTNESS_SLIDER, "3.bmp"));
     EXPECT_TRUE(Control(IDC_DIRECTION_FIRST)->isVisible());
     EXPECT_FALSE(Control(IDC_EFFECT_COLOUR)->isVisible());
+
+    // Unplugged, moved to slot 1 and plugged in again: the panel edits slot 1 now.
+    SimControl::Get().setAttached(0);
+    SettleDevice(0);
+    SetKeyboardSlot(1);
+    PutRecordBytes(1, {{LIGHT_MODE_OFFSET, 18}, {LIGHT_BRIGHTNESS_OFFSET, 5}});
+    SimControl::Get().setAttached(1);
+    SettleDevice(1);
+    ASSERT_SOON(Panel().CurrentProfile() == 1);
+    window->OpenMainWindow();
+    EXPECT_EQ(Effects()->currentText(), QString::fromStdString(context->texts.ModeName(18)));
+    EXPECT_EQ(Control<ui::CBitmapSlider>(IDC_BRIGHTNESS_SLIDER)->GetPos(), 5);
+    const LightingBlock slot2 = LightingRecordOf(2);
+    Click(IDC_REPORT4);
+    ASSERT_SOON(LightingRecordOf(1)[LIGHT_REPORT_RATE_OFFSET] == 3);
+    EXPECT_EQ(LightingRecordOf(2), slot2);
+}
+
+TEST_F(LightingPanelTest, TheLightSwitchBringsThePanelBackToTheSlotTheKeyboardPlays) {
+    PutRecordBytes(0, {{LIGHT_MODE_OFFSET, 4}});
+    PutRecordBytes(2, {{LIGHT_MODE_OFFSET, 12}});
+    Start();
+    bool keySettingOpen = true;
+    window->Profiles().SetKeySettingOpenCheck([&keySettingOpen] { return keySettingOpen; });
+    // A profile button refused while the key-setting dialog is open still shows its slot's lighting.
+    Click(profiles::IDC_PROFILE3);
+    ASSERT_EQ(GetActiveSlot(context->core), 0);
+    EXPECT_EQ(Panel().CurrentProfile(), 2);
+    EXPECT_EQ(Effects()->currentText(), QString::fromStdString(context->texts.ModeName(12)));
+
+    keySettingOpen = false;
+    SwitchOn();
+    EXPECT_EQ(Panel().CurrentProfile(), 0);
+    EXPECT_EQ(Effects()->currentText(), QString::fromStdString(context->texts.ModeName(4)));
+    EXPECT_TRUE(Control(IDC_SPEED_SLIDER)->isVisible());
+    EXPECT_FALSE(Control(IDC_DIRECTION_FIRST)->isVisible());
+    const LightingBlock slot2 = LightingRecordOf(2);
+    Click(IDC_REPORT2);
+    ASSERT_SOON(LightingRecordOf(0)[LIGHT_REPORT_RATE_OFFSET] == 1);
+    EXPECT_EQ(LightingRecordOf(2), slot2);
+}
+
+TEST_F(LightingPanelTest, TheLightSwitchGoesOnOnlyWhenTheActiveProfileMayBeSwitchedTo) {
+    Start();
+    const std::filesystem::path settings = context->paths.userSettingsFile;
+    ProfileStrings strings;
+    bool keySettingOpen = true;
+    window->Profiles().SetKeySettingOpenCheck([&keySettingOpen] { return keySettingOpen; });
+    Click(IDC_LIGHT_SWITCH);
+    EXPECT_FALSE(Panel().LightSwitch());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("PROFILE_SEELCT_PROMPT2"));
+    EXPECT_EQ(strings.Read(settings, "KEYCOLOR", "DengCheck", "unset"), "unset");
+    EXPECT_TRUE(Shows(IDC_LIGHT_SWITCH, "dengup.bmp"));
+    EXPECT_FALSE(Effects()->isVisible());
+    EXPECT_FALSE(KeyClicksPaint());
+
+    keySettingOpen = false;
+    Click(IDC_LIGHT_SWITCH);
+    EXPECT_TRUE(Panel().LightSwitch());
+    EXPECT_EQ(strings.Read(settings, "KEYCOLOR", "DengCheck", "unset"), "1");
+    EXPECT_TRUE(Shows(IDC_LIGHT_SWITCH, "dengdown.bmp"));
+    EXPECT_TRUE(Effects()->isVisible());
+    EXPECT_TRUE(KeyClicksPaint());
+    Click(IDC_LIGHT_SWITCH);
+    EXPECT_FALSE(Panel().LightSwitch());
+    EXPECT_EQ(strings.Read(settings, "KEYCOLOR", "DengCheck", "unset"), "0");
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(LightingPanelTest, AProfileButtonShowsThatSlotsLightingAndUserModesWithTheSwitchOff) {
+    PutRecordBytes(0, {{LIGHT_MODE_OFFSET, 4}});
+    PutRecordBytes(2, {{LIGHT_MODE_OFFSET, 12},
+                       {LIGHT_BRIGHTNESS_OFFSET, 1},
+                       {LIGHT_SPEED_OFFSET, 3},
+                       {LIGHT_REPORT_RATE_OFFSET, 2}});
+    ASSERT_EQ(CreateUserFolder(context->paths), 1);
+    {
+        ProfileStrings strings;
+        UserModeFile(strings, UserModeFilePath(context->paths, 2)).WriteModeName(0, "Third slot");
+    }
+    Start();
+    SwitchOn();
+    Click(profiles::IDC_PROFILE3);
+    EXPECT_EQ(Panel().CurrentProfile(), 2);
+    EXPECT_EQ(GetActiveSlot(context->core), 2);
+    EXPECT_FALSE(Panel().LightSwitch());
+    EXPECT_FALSE(Effects()->isVisible());
+    EXPECT_EQ(Effects()->currentText(), QString::fromStdString(context->texts.ModeName(12)));
+    EXPECT_EQ(Control<ui::CBitmapSlider>(IDC_BRIGHTNESS_SLIDER)->GetPos(), 1);
+    EXPECT_EQ(Control<ui::CBitmapSlider>(IDC_SPEED_SLIDER)->GetPos(), 1);
+    EXPECT_TRUE(Control<ui::CPngButton>(IDC_REPORT3)->IsSelected());
+    EXPECT_EQ(Control<QComboBox>(IDC_USER_MODE_COMBO)->itemText(0), QStringLiteral("Third slot"));
+
+    // Switched on again, it edits the slot shown.
+    const LightingBlock slot0 = LightingRecordOf(0);
+    SwitchOn();
+    EXPECT_TRUE(Control(IDC_DIRECTION_FIRST)->isVisible());
+    Click(IDC_REPORT1);
+    ASSERT_SOON(LightingRecordOf(2)[LIGHT_REPORT_RATE_OFFSET] == 0);
+    EXPECT_EQ(LightingRecordOf(0), slot0);
+}
+
+TEST_F(LightingPanelTest, DefaultResetsTheLightingOnlyWhileTheSwitchIsOn) {
+    PutRecordBytes(0, {{LIGHT_MODE_OFFSET, 6}, {LIGHT_BRIGHTNESS_OFFSET, 1}});
+    Start();
+    answers = {true};
+    Click(profiles::IDC_DEFAULT);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(LightingRecordOf(0)[LIGHT_MODE_OFFSET], 6);
+    EXPECT_EQ(LightingRecordOf(0)[LIGHT_BRIGHTNESS_OFFSET], 1);
+
+    SwitchOn();
+    answers = {true};
+    Click(profiles::IDC_DEFAULT);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, Lang("MAIN_PROMPT_DEFAULT"));
+    const auto defaults = DefaultLightingRecord();
+    const LightingBlock record = LightingRecordOf(0);
+    EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), record.begin()));
+    EXPECT_EQ(Effects()->currentText(), QString::fromStdString(context->texts.ModeName(1)));
 }
 
 TEST_F(LightingPanelTest, TheLightSwitchIsKeptInTheUserSettingsAndTakenExactlyAtArrival) {

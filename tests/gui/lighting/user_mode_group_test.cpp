@@ -10,9 +10,15 @@
 #include "platform/profile_strings.h"
 
 #include "gui/keyview/key_view_ids.h"
+#include "gui/profiles/profile_ids.h"
+#include "gui/ui/SkinStyle.h"
 
 #include <QLineEdit>
 #include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace quorvel::app::test {
 namespace {
@@ -39,6 +45,11 @@ protected:
 
     ProfileStrings strings;
 };
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST_F(UserModeGroupTest, AFreshUserModeShowsEveryKeyRedWithBlackToolsAndThePaintTool) {
     // A per-user folder without user-mode files: every value reads as its default.
@@ -137,6 +148,29 @@ TEST_F(UserModeGroupTest, ChoosingAUserModeSendsItsColoursAndTypingRenamesIt) {
     EXPECT_EQ(File(0).ModeName(2), "Dusk");
     EXPECT_EQ(UserModes()->itemText(2), QStringLiteral("Dusk"));
     EXPECT_EQ(UserModes()->itemText(1), QString::fromStdString(File(0).ModeName(1)));
+}
+
+TEST_F(UserModeGroupTest, DefaultPutsTheTemplateBackIntoTheEditedSlotsUserModesOnly) {
+    ASSERT_EQ(CreateUserFolder(context->paths), 1);
+    const int ledA = LedIndexOfControl(KEY_A);
+    ASSERT_EQ(File(1).WriteKeyEntry(0, ledA, {ColourFromRgb(0, 0, 255), false}), 1);
+    ASSERT_EQ(File(1).WriteModeName(0, "Mine"), 1);
+    ASSERT_EQ(File(0).WriteModeName(0, "Kept"), 1);
+    const std::string slot0 = FileBytes(File(0).Path());
+    StartInUserMode(1);
+    ASSERT_EQ(KeyColourInKeyboard(1, ledA), ColourFromRgb(0, 0, 255));
+    ASSERT_EQ(UserModes()->itemText(0), QStringLiteral("Mine"));
+
+    answers = {true};
+    Click(profiles::IDC_DEFAULT);
+    const std::filesystem::path templateFile = UserModeTemplatePath(context->paths);
+    EXPECT_EQ(FileBytes(File(1).Path()), FileBytes(templateFile));
+    EXPECT_EQ(FileBytes(File(0).Path()), slot0);
+    const UserModeFile shipped(strings, templateFile);
+    EXPECT_EQ(UserModes()->itemText(0), QString::fromStdString(shipped.ModeName(0)));
+    EXPECT_EQ(KeyColourInKeyboard(1, ledA), shipped.KeyEntry(0, ledA).colour);
+    EXPECT_EQ(Control<ui::CSkinColorBtn>(IDC_BASE_COLOUR)->ShownColour(),
+              ui::ColourFromRef(shipped.Tools(0).baseColour));
 }
 
 TEST_F(UserModeGroupTest, KeyClicksPaintNothingUnderAnotherEffect) {
