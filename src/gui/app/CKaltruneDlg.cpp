@@ -94,6 +94,8 @@ void CKaltruneDlg::ConnectParts() {
             &keyview::KeyboardView::RefreshKeyView);
     connect(&keySetting, &macros::Kaltrune_DlgComposite::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
     AddChildDialog([this] { return keySetting.CloseIfOpen(); });
+    // No profile switch, and so no light switch, while a key's assignment is being edited.
+    profileControls.SetKeySettingOpenCheck([this] { return keySetting.OpenCount() > 0; });
     connect(&keyView, &keyview::KeyboardView::paintKeyRequested, &lightingPanel, &lighting::LightingPanel::PaintKey);
     // The light switch goes on only when the keyboard's active profile can become the edited one;
     // a profile button refused earlier may have left the panel on another slot.

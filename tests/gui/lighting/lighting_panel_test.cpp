@@ -424,6 +424,25 @@ TEST_F(LightingPanelTest, TheLightSwitchGoesOnOnlyWhenTheActiveProfileMayBeSwitc
     EXPECT_EQ(shown.size(), 1u);
 }
 
+TEST_F(LightingPanelTest, WhileAKeysAssignmentIsEditedNeitherTheLightSwitchNorTheProfileMenuSwitches) {
+    Start();
+    Click(1058); // A: its key-setting dialog
+    ASSERT_SOON(window->KeySetting().OpenCount() > 0);
+    window->OnCommand(IDC_LIGHT_SWITCH);
+    EXPECT_FALSE(Panel().LightSwitch());
+    window->OnCommand(profiles::ID_PROFILE_FIRST_SLOT + 2);
+    EXPECT_EQ(GetActiveSlot(context->core), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, Lang("PROFILE_SEELCT_PROMPT2"));
+    EXPECT_EQ(shown[1].text, Lang("PROFILE_SEELCT_PROMPT2"));
+
+    window->KeySetting().CloseIfOpen();
+    ASSERT_SOON(window->KeySetting().OpenCount() == 0);
+    window->OnCommand(IDC_LIGHT_SWITCH);
+    EXPECT_TRUE(Panel().LightSwitch());
+    EXPECT_EQ(shown.size(), 2u);
+}
+
 TEST_F(LightingPanelTest, AProfileButtonShowsThatSlotsLightingAndUserModesWithTheSwitchOff) {
     PutRecordBytes(0, {{LIGHT_MODE_OFFSET, 4}});
     PutRecordBytes(2, {{LIGHT_MODE_OFFSET, 12},
