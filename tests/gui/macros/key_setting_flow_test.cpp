@@ -271,6 +271,10 @@ TEST_F(KeySettingFlowTest, Screenshots) {
     Shot("function");
     Click(IDC_PAGE_MACRO);
     Click(IDC_MACRO_ADD);
+    // The pictures show the measured pauses between the keys, not the fixed ones.
+    if (!qobject_cast<QAbstractButton*>(Control(IDC_RECORD_DELAY))->isChecked()) {
+        Click(IDC_RECORD_DELAY);
+    }
     Click(IDC_RECORD);
     std::uint64_t at = 1000;
     for (const unsigned evdev : {EV_A, EV_B, EV_C}) {
@@ -281,6 +285,9 @@ TEST_F(KeySettingFlowTest, Screenshots) {
     }
     Shot("recording");
     Click(IDC_RECORD);
+    ASSERT_EQ(Rows().size(), 6u);
+    EXPECT_EQ(Rows()[0][2], QStringLiteral("60"));
+    EXPECT_EQ(Rows()[1][2], QStringLiteral("90"));
     Shot("macro");
     auto* list = Dialog().Item<ui::CReportCtrl>(IDC_EVENT_LIST);
     ASSERT_TRUE(list->BeginEdit(1, 2));
