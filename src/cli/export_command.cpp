@@ -32,8 +32,8 @@ public:
         }
         const TransferResult result = ExportKeyboardToFile(session.Context(), file);
         if (!result.Ok()) {
-            session.Error("export failed: " +
-                          TransferFailure(result, TransferDirection::FromKeyboard, file, session.KeyboardCount() == 0));
+            session.Error("export failed: " + TransferFailure(result, TransferDirection::FromKeyboard, file,
+                                                              session.KeyboardCount() == 0, session.Texts()));
             return STATUS_FAILED;
         }
         return STATUS_DONE;

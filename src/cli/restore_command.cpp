@@ -20,6 +20,7 @@ public:
         CLI::App* sub = app.add_subcommand(
             "restore", "Send a profile file to the keyboard (all three slots and the macros) and keep it as the cache");
         sub->add_option("FILE", file, "The profile file (.ktp)")->required()->check(CLI::ExistingFile);
+        sub->add_flag("--no-verify", noVerify, "Do not read back what was written to check that the keyboard holds it");
         return sub;
     }
 
@@ -35,7 +36,7 @@ public:
         if (const int status = session.ReadArrival(); status != STATUS_DONE) {
             return status;
         }
-        const TransferResult result = RestoreProfile(session.Context(), file);
+        const TransferResult result = RestoreProfile(session.Context(), file, !noVerify);
         if (result.Ok()) {
             return STATUS_DONE;
         }
@@ -44,12 +45,13 @@ public:
         }
         session.Error("restore failed: " + TransferFailure(result, TransferDirection::ToKeyboard,
                                                            ProfileCachePath(session.Context().paths),
-                                                           session.KeyboardCount() == 0));
+                                                           session.KeyboardCount() == 0, session.Texts()));
         return STATUS_FAILED;
     }
 
 private:
     std::string file;
+    bool noVerify = false;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "model/key_names.h"
+
 namespace quorvel::cli {
 
 namespace {
@@ -29,8 +31,15 @@ std::string Answer(int command, bool keyboardGone) {
     return " (" + text + ", result " + std::to_string(command) + ")";
 }
 
+// The key whose entry of a key table differs, in typed words.
+std::string DifferingKey(const TransferResult& result, const LanguageTexts& texts) {
+    const std::string name = result.key != 0 ? KeyNames(texts).KeyboardKeyName(result.key) : std::string();
+    return name.empty() ? "the entry at position " + std::to_string(result.position)
+                        : "the key " + name + " (position " + std::to_string(result.position) + ")";
+}
+
 std::string Step(const TransferResult& result, TransferDirection direction, const std::filesystem::path& file,
-                 bool keyboardGone) {
+                 bool keyboardGone, const LanguageTexts& texts) {
     const bool sending = direction == TransferDirection::ToKeyboard;
     const std::string moved = sending ? " could not be written" : " could not be read";
     switch (result.step) {
@@ -60,6 +69,19 @@ std::string Step(const TransferResult& result, TransferDirection direction, cons
         return file.string() + " could not be written";
     case TransferStep::Cache:
         return "the per-user cache " + file.string() + " could not be written";
+    case TransferStep::VerifyKeyTable:
+        if (result.NotKept()) {
+            return "the keyboard does not hold the key table of slot " + std::to_string(result.slot) +
+                   " as it was written: " + DifferingKey(result, texts) + " differs";
+        }
+        return "the key table of slot " + std::to_string(result.slot) + " could not be read back to check it" +
+               Answer(result.command, keyboardGone);
+    case TransferStep::VerifyMacros:
+        if (result.NotKept()) {
+            return "the keyboard does not hold the macro area as it was written: it differs from byte " +
+                   std::to_string(result.position) + " on";
+        }
+        return "the macro area could not be read back to check it" + Answer(result.command, keyboardGone);
     }
     return "an unknown step failed";
 }
@@ -75,6 +97,8 @@ std::string Aftermath(const TransferResult& result, TransferDirection direction,
     case TransferStep::Macros:
     case TransferStep::KeyTable:
     case TransferStep::End:
+    case TransferStep::VerifyKeyTable:
+    case TransferStep::VerifyMacros:
         return "; the keyboard may hold part of the configuration, and the cache was left as it was";
     case TransferStep::Cache:
         return "; the keyboard took the configuration";
@@ -86,8 +110,8 @@ std::string Aftermath(const TransferResult& result, TransferDirection direction,
 } // namespace
 
 std::string TransferFailure(const TransferResult& result, TransferDirection direction,
-                            const std::filesystem::path& file, bool keyboardGone) {
-    return Step(result, direction, file, keyboardGone) + Aftermath(result, direction, file);
+                            const std::filesystem::path& file, bool keyboardGone, const LanguageTexts& texts) {
+    return Step(result, direction, file, keyboardGone, texts) + Aftermath(result, direction, file);
 }
 
 } // namespace quorvel::cli

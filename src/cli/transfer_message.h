@@ -7,17 +7,22 @@
 
 #include "model/transfer_result.h"
 
+namespace quorvel {
+class LanguageTexts;
+}
+
 namespace quorvel::cli {
 
 /// Whether the keyboard's configuration was being sent to it or read from it.
 enum class TransferDirection { ToKeyboard, FromKeyboard };
 
 /**
- * What went wrong, for a failed `result`: the step, the keyboard's answer, and what became of the
- * keyboard or the file. `file` is the profile file written (export) or the per-user cache (restore);
- * `keyboardGone` when no keyboard is attached any more.
+ * What went wrong, for a failed `result`: the step, the keyboard's answer (or, for a read-back that
+ * differs, the slot and key or the byte of the macro area), and what became of the keyboard or the
+ * file. `file` is the profile file written (export) or the per-user cache (restore); `keyboardGone`
+ * when no keyboard is attached any more; keys are named in the words of `texts`.
  */
 std::string TransferFailure(const TransferResult& result, TransferDirection direction,
-                            const std::filesystem::path& file, bool keyboardGone);
+                            const std::filesystem::path& file, bool keyboardGone, const LanguageTexts& texts);
 
 } // namespace quorvel::cli

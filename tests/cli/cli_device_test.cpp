@@ -366,12 +366,33 @@ INSTANTIATE_TEST_SUITE_P(
         StepFailure{"RestoreEnd", true, CMD_END, 0, "unplug",
                     "restore failed: the keyboard did not close the write sequence (CMD_END) (the keyboard went away, "
                     "result -1)"},
+        StepFailure{"RestoreLostMacros", true, CMD_WRITE_MACROS, 0, "ignore:1",
+                    "restore failed: the keyboard does not hold the macro area as it was written: it differs from "
+                    "byte 0 on; the keyboard may hold part of the configuration"},
+        StepFailure{"RestoreLostKeyTable", true, CMD_WRITE_KEYMAP, 2 * 378 + 56, "ignore:1",
+                    "restore failed: the keyboard does not hold the key table of slot 2 as it was written: the key G3 "
+                    "of bank B (position 23) differs"},
+        StepFailure{"RestoreReadBackRefused", true, CMD_READ_KEYMAP, 378, "fe:3",
+                    "restore failed: the key table of slot 1 could not be read back to check it (the keyboard refused "
+                    "it, result -103)"},
         StepFailure{"ExportKeyTable", false, CMD_READ_KEYMAP, 2 * 378 + 56, "reject:1",
                     "export failed: the key table of slot 2 could not be read (the device library did not take the "
                     "report, result -1)"},
         StepFailure{"ExportMacros", false, CMD_READ_MACROS, 0, "fe:3",
                     "export failed: the macros could not be read (the keyboard refused it, result -103)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without the read-back a lost write passes unseen, and nothing is read.
+TEST_F(CliKeyboard, RestoreWithoutVerifyReadsNothingBack) {
+    const fs::path sample = SampleFile();
+    const ToolResult r = Run({"restore", "--no-verify", sample.string()}, {{"DEVBRIDGE_SIM_FAULTS", "ignore:1@3"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto written = CommandsOf(folder.TraceWrites());
+    EXPECT_EQ(std::count(written.begin(), written.end(), CMD_READ_MACROS), 0);
+    EXPECT_EQ(std::count(written.begin(), written.end(), CMD_READ_KEYMAP), 0);
+    EXPECT_EQ(std::count(written.begin(), written.end(), CMD_WRITE_KEYMAP), 21);
+}
 
 TEST_F(CliKeyboard, RestoreWithoutTheFactoryKeyTableSendsNoKeyTableUntilItCanBeRead) {
     const fs::path sample = SampleFile();

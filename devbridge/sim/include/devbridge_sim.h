@@ -103,7 +103,9 @@ DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteBracketOpen(void);
  *   N requests ("drop:2,fe:1": two lost, the third refused); `KIND:N@M` applies to requests M to
  *   M+N-1 ("fe:3@12": the 12th, 13th and 14th are refused), whatever stands before it. Where two
  *   items cover a request, the first in the list applies. A faulted report is not obeyed; `echo`
- *   answers with byte 3 XOR 0x80.
+ *   answers with byte 3 XOR 0x80; `ignore` answers as if the command were done (status 0x00, the
+ *   request's bytes 3..6 echoed, no data), so a write is lost without a word ("ignore:1@40" loses
+ *   the 40th request) and a read answers zeros.
  * - `unplug` (the next request in turn) or `unplug@M` unplugs the keyboard as that request
  *   arrives: the request is not taken (0), the count notice says 0, and the keyboard stays away
  *   until SetAttached(1).

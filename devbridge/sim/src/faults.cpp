@@ -33,6 +33,9 @@ std::optional<Fault> KindOf(std::string_view name) {
     if (name == "reject") {
         return Fault{FaultKind::Reject};
     }
+    if (name == "ignore") {
+        return Fault{FaultKind::Ignore};
+    }
     if (name == "unplug") {
         return Fault{FaultKind::Unplug};
     }

@@ -14,6 +14,7 @@ enum class FaultKind {
     Status, // refused with the fault's status (0xFF or 0xFE), not obeyed
     Reject, // RequestWriteOne does not take the report (returns 0)
     Unplug, // the keyboard goes away as the report arrives: not taken, and it stays away
+    Ignore, // answered as done but not obeyed: a write is lost without a word, a read answers zeros
 };
 
 struct Fault {
@@ -24,7 +25,7 @@ struct Fault {
 // "ITEM,ITEM,...". An item `KIND:N` applies to the next N requests after the items before it
 // ("drop:2,fe:1" loses two requests and refuses the third); `KIND:N@M` applies to requests M to
 // M+N-1, counted from 1 since the list was set, wherever it stands in the list. Kinds: drop, echo,
-// ff, fe, reject. `unplug` (the next request in turn) and `unplug@M` take no count: once gone, the
+// ff, fe, reject, ignore. `unplug` (the next request in turn) and `unplug@M` take no count: once gone, the
 // keyboard stays away until it is plugged in again. Where items cover the same request, the first
 // in the list applies.
 class FaultQueue {

@@ -76,7 +76,7 @@ void Library::ReadEnvironment() {
     if (const char* faults = std::getenv("DEVBRIDGE_SIM_FAULTS"); faults != nullptr && !faults_.Parse(faults)) {
         std::fprintf(stderr,
                      "libDevBridgeSim: ignoring DEVBRIDGE_SIM_FAULTS=\"%s\" (expected KIND:N or KIND:N@M,... with KIND "
-                     "one of drop, echo, ff, fe, reject; or unplug, unplug@M)\n",
+                     "one of drop, echo, ff, fe, reject, ignore; or unplug, unplug@M)\n",
                      faults);
     }
     statePath_ = EnvironmentPath("DEVBRIDGE_SIM_STATE");
@@ -200,6 +200,10 @@ int32_t Library::WriteCommand(std::span<const std::uint8_t, kReportBytes> report
         }
         case FaultKind::Status:
             Post(AnswerTo(report, fault->status), accepted);
+            return 1;
+        case FaultKind::Ignore:
+            // The answer of a command done, with no data: a write is not stored, a read gives zeros.
+            Post(AnswerTo(report, kStatusDone), accepted);
             return 1;
         case FaultKind::Reject:
         case FaultKind::Unplug:

@@ -1,7 +1,10 @@
 #pragma once
 
 // What an operation that moves the configuration to or from the keyboard came to: success, or the
-// step that failed together with the result of the command that failed in it.
+// step that failed together with the result of the command that failed in it, and for a read-back
+// that differs from what was written, where it differs.
+
+#include <cstdint>
 
 #include "device/device_report.h"
 
@@ -21,6 +24,8 @@ enum class TransferStep {
     End,             ///< `CMD_END`, which closes the write sequence
     FileWrite,       ///< the profile file could not be written; an old one stays as it was
     Cache,           ///< the per-user cache could not be written or read back
+    VerifyKeyTable,  ///< a key table written could not be read back, or the keyboard holds another one
+    VerifyMacros,    ///< the macro block written could not be read back, or the keyboard holds another one
 };
 
 /// A short English name of a step, for logs.
@@ -50,6 +55,10 @@ constexpr const char* TransferStepName(TransferStep step) {
         return "file write";
     case TransferStep::Cache:
         return "cache";
+    case TransferStep::VerifyKeyTable:
+        return "key table read-back";
+    case TransferStep::VerifyMacros:
+        return "macro read-back";
     }
     return "unknown";
 }
@@ -61,13 +70,25 @@ struct TransferResult {
     int command = RESULT_DONE;
     /// The slot whose key table failed; -1 for the other steps.
     int slot = -1;
+    /// Where a read-back differs from what was written: the first differing entry (0..125) of the key
+    /// table, or the first differing byte of the macro area; -1 when nothing was found to differ.
+    int position = -1;
+    /// The key whose entry differs (the key code the factory table has at `position`; 0 for an entry
+    /// that belongs to no key).
+    std::uint16_t key = 0;
 
     bool Ok() const { return step == TransferStep::None; }
+    /// The keyboard answered every command but does not hold what it was sent.
+    bool NotKept() const { return position >= 0; }
     bool operator==(const TransferResult&) const = default;
 
     static TransferResult Done() { return {}; }
     static TransferResult Failed(TransferStep step, int command = RESULT_DONE, int slot = -1) {
         return {step, command, slot};
+    }
+    /// A read-back of `step` that differs at `position` (of key `key` in the key table of `slot`).
+    static TransferResult Differs(TransferStep step, int position, int slot = -1, std::uint16_t key = 0) {
+        return {step, RESULT_DONE, slot, position, key};
     }
 };
 

@@ -1,5 +1,6 @@
 #include "model/upload.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "macros/macro_block.h"
 #include "model/context.h"
 #include "model/key_matrix.h"
+#include "model/upload_verify.h"
 #include "platform/prompts.h"
 #include "profiles/active_slot.h"
 
@@ -28,6 +30,10 @@ TransferResult Abandon(CoreContext& context, TransferStep step, int command, int
 } // namespace
 
 TransferResult BuildAppliedSet(CoreContext& context, bool allSlots) {
+    return BuildAppliedSet(context, UploadRequest::Slots(allSlots));
+}
+
+TransferResult BuildAppliedSet(CoreContext& context, const UploadRequest& request) {
     std::lock_guard working(context.workingLock);
     std::lock_guard applied(context.appliedLock);
 
@@ -45,10 +51,10 @@ TransferResult BuildAppliedSet(CoreContext& context, bool allSlots) {
     context.applied.image = std::move(image);
     context.applied.macros = context.working.macros;
     context.applied.textArea = std::move(textArea);
-    return UploadConfiguration(context, allSlots);
+    return UploadConfiguration(context, request);
 }
 
-TransferResult UploadConfiguration(CoreContext& context, bool allSlots) {
+TransferResult UploadConfiguration(CoreContext& context, const UploadRequest& request) {
     std::lock_guard applied(context.appliedLock);
     const AppliedSet& set = context.applied;
     if (!set.image) {
@@ -71,10 +77,13 @@ TransferResult UploadConfiguration(CoreContext& context, bool allSlots) {
     if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
         return factory;
     }
-    std::vector<int> slots;
-    if (allSlots) {
-        slots = {0, 1, 2};
-    } else {
+    std::vector<int> slots = request.keyTableSlots;
+    if (const auto foreign =
+            std::ranges::find_if(slots, [](int slot) { return slot < 0 || slot >= PROFILE_SLOT_COUNT; });
+        foreign != slots.end()) {
+        return TransferResult::Failed(TransferStep::KeyTable, RESULT_SLOT_OUT_OF_RANGE, *foreign);
+    }
+    if (slots.empty()) {
         const SlotRead active = ReadActiveSlot(context);
         if (active.slot < 0 || active.slot >= PROFILE_SLOT_COUNT) {
             return TransferResult::Failed(TransferStep::ActiveSlot, active.command);
@@ -104,6 +113,11 @@ TransferResult UploadConfiguration(CoreContext& context, bool allSlots) {
     }
     if (const int ended = Send(context, [](DeviceCommands& device) { return device.End(); }); ended != RESULT_DONE) {
         return TransferResult::Failed(TransferStep::End, ended);
+    }
+    if (request.verify) {
+        if (const TransferResult kept = VerifyUpload(context, block, slots, matrices, defaults); !kept.Ok()) {
+            return kept;
+        }
     }
 
     if (!withNames) {

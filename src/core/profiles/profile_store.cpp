@@ -49,7 +49,7 @@ int SaveProfileCache(CoreContext& context, bool lock) {
     return WriteProfileFile(cache, context.working) ? 1 : 0;
 }
 
-TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path) {
+TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path, bool verify) {
     WorkingSet fresh;
     if (CheckProfileFile(path, context.texts, context.prompts) <= 0 || ReadProfileFile(path, fresh) != 1) {
         context.prompts.Inform(context.Text("MAIN_PROMPT_INPORT"));
@@ -60,7 +60,7 @@ TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path&
     }
     std::lock_guard working(context.workingLock);
     InstallWorkingSet(context, std::move(fresh));
-    if (const TransferResult uploaded = BuildAppliedSet(context, true); !uploaded.Ok()) {
+    if (const TransferResult uploaded = BuildAppliedSet(context, UploadRequest{{0, 1, 2}, verify}); !uploaded.Ok()) {
         return uploaded;
     }
     std::error_code error;

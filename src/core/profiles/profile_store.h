@@ -29,13 +29,13 @@ int SaveProfileCache(CoreContext& context, bool lock);
 /**
  * Restores a backup: checks the file, reads it into a fresh set, makes sure the keyboard's factory
  * key table is known (EnsureFactoryKeyTable()), and only then installs the set and uploads all three
- * slots (BuildAppliedSet with all slots). The per-user cache is rewritten (when it exists) only after
- * the keyboard took the whole configuration, so that it never holds what the keyboard does not.
+ * slots (BuildAppliedSet with all slots, read back and compared when `verify`). The per-user cache is rewritten (when
+ * it exists) only after the keyboard took the whole configuration, so that it never holds what the keyboard does not.
  * A file that fails the check or the read makes the user see "MAIN_PROMPT_INPORT" (after the format
  * message when there was one) and leaves the WorkingSet as it was; so does a factory key table that
  * cannot be read ("MAIN_DEFAULT_MATRIX_PROMPT", nothing sent).
  * @return success, or the step that failed (TransferStep::ProfileFile for the file)
  */
-TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path);
+TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path, bool verify = true);
 
 } // namespace quorvel

@@ -18,6 +18,7 @@
 #include "gui/ui/StateSurface.h"
 #include "gui/ui/WindowMessage.h"
 #include "model/profile_image.h"
+#include "model/transfer_text.h"
 #include "model/upload.h"
 #include "profiles/active_slot.h"
 #include "profiles/keyboard_export.h"
@@ -457,7 +458,7 @@ void CKaltruneDlg::OnApply() {
                                     << uploaded.slot << "result" << uploaded.command;
             // A refusal that sent nothing has already said why.
             if (uploaded.step != TransferStep::MacroSpace && uploaded.step != TransferStep::FactoryKeyTable) {
-                context.prompts.Inform(context.texts.Text("MAIN_APPLY_FAILED"));
+                context.prompts.Inform(UploadFailureText(context.texts, uploaded));
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "gui/profiles/profile_controls.h"
 
 #include "model/context.h"
+#include "model/transfer_text.h"
 #include "platform/prompts.h"
 #include "profiles/active_slot.h"
 #include "profiles/keyboard_export.h"
@@ -182,7 +183,7 @@ void ProfileControls::OnRestore() {
     }
     emit changesPending();                           // read but not all sent: Apply can send it again
     if (restored.step != TransferStep::MacroSpace) { // that refusal has said why
-        core.prompts.Inform(texts.Text("MAIN_APPLY_FAILED"));
+        core.prompts.Inform(UploadFailureText(texts, restored));
     }
 }
 

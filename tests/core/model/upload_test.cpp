@@ -8,6 +8,7 @@
 #include "macros/macro_block.h"
 #include "model/byte_order.h"
 #include "model/upload.h"
+#include "model/upload_verify.h"
 #include "profiles/active_slot.h"
 
 namespace quorvel::test {
@@ -81,11 +82,15 @@ TEST_F(Upload, AllSlotsReachTheKeyboardsMatricesAndMacroArea) {
     EXPECT_EQ(back[0].Name(), u"first");
     EXPECT_EQ(back[1].Cycles(), 2);
 
-    // CMD_BEGIN, the macro block in 56-byte pieces, three matrices of seven pieces, CMD_END.
+    // CMD_BEGIN, the macro block in 56-byte pieces, three matrices of seven pieces, CMD_END; then the
+    // same pieces read back.
+    const std::size_t pieces = (block.size() + 55) / 56;
     std::vector<std::uint8_t> sequence = {CMD_BEGIN};
-    sequence.insert(sequence.end(), (block.size() + 55) / 56, CMD_WRITE_MACROS);
+    sequence.insert(sequence.end(), pieces, CMD_WRITE_MACROS);
     sequence.insert(sequence.end(), 21, CMD_WRITE_KEYMAP);
     sequence.push_back(CMD_END);
+    sequence.insert(sequence.end(), pieces, CMD_READ_MACROS);
+    sequence.insert(sequence.end(), 21, CMD_READ_KEYMAP);
     EXPECT_EQ(CommandsSince(mark), sequence);
 }
 
@@ -204,6 +209,111 @@ TEST_F(Upload, AFailingCommandEndsTheSequenceWhichIsStillClosed) {
     EXPECT_EQ(KeyboardKeymap(0), KeyboardFactoryKeymap());
     EXPECT_TRUE(Shown().empty());
 }
+
+// One write of an upload lost by a keyboard that answers "done" all the same, or one read-back that
+// fails: the check names the slot and the key, or the macro area, where what the keyboard holds
+// differs; without the check the same upload passes for done.
+struct LostWriteCase {
+    const char* name;
+    bool allSlots;
+    std::uint8_t command; // the report faulted
+    int slot;             // of a key table; -1 for the macro area
+    unsigned piece;       // which of that transfer's pieces
+    const char* fault;
+    int readResult; // RESULT_DONE: the write is lost; else the read-back fails with this result
+};
+
+class LostWrite : public Upload, public ::testing::WithParamInterface<LostWriteCase> {
+protected:
+    struct Memory {
+        std::vector<std::uint8_t> keymaps = std::vector<std::uint8_t>(3 * KEY_MATRIX_BYTES);
+        std::vector<std::uint8_t> macros = std::vector<std::uint8_t>(32640);
+        bool operator==(const Memory&) const = default;
+    };
+
+    Memory Read() const {
+        Memory memory;
+        EXPECT_GT(sim->readArea(SIM_AREA_KEYMAPS, 0, memory.keymaps.data(), 3 * KEY_MATRIX_BYTES), 0);
+        EXPECT_GT(sim->readArea(SIM_AREA_MACROS, 0, memory.macros.data(), 32640), 0);
+        return memory;
+    }
+
+    void Write(const Memory& memory) {
+        ASSERT_GT(sim->writeArea(SIM_AREA_KEYMAPS, 0, memory.keymaps.data(), 3 * KEY_MATRIX_BYTES), 0);
+        ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, memory.macros.data(), 32640), 0);
+    }
+
+    TransferResult Run(bool verify) {
+        ForgetKeyboard(Context()); // every run reads the active slot alike
+        std::lock_guard working(Context().workingLock);
+        UploadRequest request = UploadRequest::Slots(GetParam().allSlots);
+        request.verify = verify;
+        return BuildAppliedSet(Context(), request);
+    }
+};
+
+TEST_P(LostWrite, TheReadBackNamesWhereTheKeyboardDiffers) {
+    const LostWriteCase& c = GetParam();
+    SetKeyboardSlot(1);
+    AddMacros({MakeMacro(1, u"Bäckerei", 30), MakeMacro(2, u"two", 12)});
+    for (unsigned slot = 0; slot < 3; ++slot) {
+        Assign(slot, 0x1E, {KIND_KEY, 0, 0x030 + slot, 0, 0}); // A, in the matrix's second piece
+    }
+    const Memory before = Read();
+
+    // A clean run tells which request carries the report to fault.
+    std::size_t mark = sim->TraceMark();
+    ASSERT_TRUE(Run(true).Ok());
+    const std::vector<DeviceReport> plan = sim->WritesSince(mark);
+    const Memory clean = Read();
+    std::vector<std::uint8_t> block(MacroBlockSizes(Context().applied.macros).full);
+    ASSERT_EQ(PackMacroBlock(Context().applied.macros, block, true), 1);
+    const std::uint16_t base = c.slot < 0 ? 0 : static_cast<std::uint16_t>(KEY_MATRIX_BYTES * c.slot);
+    const std::uint16_t address = static_cast<std::uint16_t>(base + 56 * c.piece);
+    std::size_t request = 0;
+    while (request < plan.size() && !(plan[request][REPORT_COMMAND_OFFSET] == c.command &&
+                                      ReadU16(plan[request], REPORT_ADDRESS_OFFSET) == address)) {
+        ++request;
+    }
+    ASSERT_LT(request, plan.size());
+    const std::string fault = c.fault + std::to_string(request + 1);
+
+    TransferResult expected;
+    if (c.readResult != RESULT_DONE) {
+        expected = TransferResult::Failed(c.slot < 0 ? TransferStep::VerifyMacros : TransferStep::VerifyKeyTable,
+                                          c.readResult, c.slot);
+    } else if (c.slot < 0) {
+        const auto first = std::mismatch(block.begin() + address, block.end(), before.macros.begin() + address).first;
+        ASSERT_LT(first - block.begin(), address + 56) << "the lost piece changes the keyboard's memory";
+        expected = TransferResult::Differs(TransferStep::VerifyMacros, static_cast<int>(first - block.begin()));
+    } else {
+        expected = TransferResult::Differs(TransferStep::VerifyKeyTable, POS_A, c.slot, 0x01E);
+    }
+
+    for (const bool verify : {true, false}) {
+        SCOPED_TRACE(verify ? "verified" : "unverified");
+        Write(before);
+        harness->prompts.Clear();
+        ASSERT_EQ(sim->setFaults(fault.c_str()), 1);
+        const TransferResult result = Run(verify);
+        sim->setFaults("");
+        EXPECT_EQ(Read() == clean, c.readResult != RESULT_DONE) << "the keyboard holds all but a lost write";
+        EXPECT_EQ(result, verify ? expected : TransferResult::Done()) << "without the check a loss passes unseen";
+        EXPECT_TRUE(Shown().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, LostWrite,
+    ::testing::Values(LostWriteCase{"ApplyMacroPiece", false, CMD_WRITE_MACROS, -1, 2, "ignore:1@", RESULT_DONE},
+                      LostWriteCase{"ApplyKeyTable", false, CMD_WRITE_KEYMAP, 1, 1, "ignore:1@", RESULT_DONE},
+                      LostWriteCase{"RestoreFirstMacroPiece", true, CMD_WRITE_MACROS, -1, 0, "ignore:1@", RESULT_DONE},
+                      LostWriteCase{"RestoreKeyTable0", true, CMD_WRITE_KEYMAP, 0, 1, "ignore:1@", RESULT_DONE},
+                      LostWriteCase{"RestoreKeyTable2", true, CMD_WRITE_KEYMAP, 2, 1, "ignore:1@", RESULT_DONE},
+                      LostWriteCase{"MacroReadBackRefused", true, CMD_READ_MACROS, -1, 1, "fe:3@", RESULT_REFUSED_FE},
+                      LostWriteCase{"KeyTableReadBackRejected", true, CMD_READ_KEYMAP, 2, 6, "reject:1@",
+                                    RESULT_NOT_ACCEPTED}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Upload, NoWorkingImageUploadsNothing) {
     {

@@ -46,8 +46,10 @@ const Fault FAULTS[] = {
     {"feTwice", "fe", DeviceLink::TRIES - 1, RESULT_DONE}, {"dropOnce", "drop", 1, RESULT_DONE},
 };
 
-// The step a report belongs to, with the slot of a key table.
-TransferResult StepOf(const DeviceReport& report) {
+// The step a report belongs to, with the slot of a key table. A restore reads only to check what it
+// wrote.
+TransferResult StepOf(const DeviceReport& report, Operation operation) {
+    const bool readBack = operation == Operation::Restore;
     switch (report[REPORT_COMMAND_OFFSET]) {
     case CMD_BEGIN:
         return TransferResult::Failed(TransferStep::Begin);
@@ -56,12 +58,15 @@ TransferResult StepOf(const DeviceReport& report) {
     case CMD_READ_DEVICE_INFO:
         return TransferResult::Failed(TransferStep::ActiveSlot);
     case CMD_READ_MACROS:
+        return TransferResult::Failed(readBack ? TransferStep::VerifyMacros : TransferStep::Macros);
     case CMD_WRITE_MACROS:
         return TransferResult::Failed(TransferStep::Macros);
     case CMD_READ_KEYMAP:
     case CMD_WRITE_KEYMAP:
-        return TransferResult::Failed(TransferStep::KeyTable, RESULT_DONE,
-                                      static_cast<int>(ReadU16(report, REPORT_ADDRESS_OFFSET) / KEY_MATRIX_BYTES));
+        return TransferResult::Failed(
+            readBack && report[REPORT_COMMAND_OFFSET] == CMD_READ_KEYMAP ? TransferStep::VerifyKeyTable
+                                                                          : TransferStep::KeyTable,
+            RESULT_DONE, static_cast<int>(ReadU16(report, REPORT_ADDRESS_OFFSET) / KEY_MATRIX_BYTES));
     default:
         return TransferResult::Failed(TransferStep::NoConfiguration);
     }
@@ -83,7 +88,9 @@ std::string CaseName(const Case& c) {
                                                               {TransferStep::End, "End"},
                                                               {TransferStep::ActiveSlot, "ActiveSlot"},
                                                               {TransferStep::Macros, "Macros"},
-                                                              {TransferStep::KeyTable, "KeyTable"}};
+                                                              {TransferStep::KeyTable, "KeyTable"},
+                                                              {TransferStep::VerifyMacros, "VerifyMacros"},
+                                                              {TransferStep::VerifyKeyTable, "VerifyKeyTable"}};
     static const char* const places[] = {"First", "Middle", "Last"};
     return std::string(c.operation == Operation::Restore ? "Restore" : "Export") + steps.at(c.at.step) +
            (c.at.slot >= 0 ? std::to_string(c.at.slot) : "") + places[static_cast<int>(c.at.place)];
@@ -102,6 +109,8 @@ std::vector<Case> AllCases() {
         {TransferStep::KeyTable, 1, Place::Middle}, {TransferStep::KeyTable, 1, Place::Last},
         {TransferStep::KeyTable, 2, Place::First},  {TransferStep::KeyTable, 2, Place::Middle},
         {TransferStep::KeyTable, 2, Place::Last},   {TransferStep::End, -1, Place::First},
+        {TransferStep::VerifyMacros, -1, Place::First}, {TransferStep::VerifyMacros, -1, Place::Last},
+        {TransferStep::VerifyKeyTable, 0, Place::First}, {TransferStep::VerifyKeyTable, 2, Place::Last},
     };
     const std::vector<StepCase> exportSteps = {
         {TransferStep::ActiveSlot, -1, Place::First}, {TransferStep::KeyTable, 0, Place::First},
@@ -228,7 +237,7 @@ TEST_P(TransferFaults, FailsAsAWholeOrGivesExactlyTheCleanResult) {
 
     std::vector<std::size_t> requests; // of the step, counted from 0
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        const TransferResult step = StepOf(plan[i]);
+        const TransferResult step = StepOf(plan[i], c.operation);
         if (step.step == c.at.step && step.slot == c.at.slot) {
             requests.push_back(i);
         }
@@ -271,7 +280,7 @@ TEST_P(TransferFaults, FailsAsAWholeOrGivesExactlyTheCleanResult) {
             EXPECT_EQ(ReadBytes(Written()), cleanFile);
             continue;
         }
-        TransferResult expected = StepOf(faulted);
+        TransferResult expected = StepOf(faulted, c.operation);
         expected.command = fault.command;
         EXPECT_EQ(result, expected);
         EXPECT_EQ(ReadBytes(Written()), fileBefore) << "the file is as it was";

@@ -80,6 +80,8 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MACRO_PROMPT_DEMO",
     "MACRO_SETTING",
     "MAIN_APPLY_FAILED",
+    "MAIN_APPLY_KEY_NOT_KEPT",
+    "MAIN_APPLY_MACROS_NOT_KEPT",
     "MAIN_APPLY_PROMPT",
     "MAIN_CAPTION",
     "MAIN_CLOSE_PROMPT",
@@ -133,8 +135,13 @@ const char* const LIGHT_KEYS[] = {"Usb", "Deng", "Light", "FX", "Speed", "Color"
 
 /// Texts the program fills in, with the conversion each must carry.
 const std::pair<const char*, char> FILLED_TEXTS[] = {
-    {"UNKNOWN_KEY", 'n'},      {"MACRO_ERR_MAX", 'n'},     {"MACRO_ACTION_ERR_DELAY_MAX", 'n'},
-    {"MACRO_MEMORY_USE", 'n'}, {"MACRO_MEMORY_AREA", 'n'}, {"PROFILE_FORMAT_ERROR", 's'},
+    {"UNKNOWN_KEY", 'n'},
+    {"MACRO_ERR_MAX", 'n'},
+    {"MACRO_ACTION_ERR_DELAY_MAX", 'n'},
+    {"MACRO_MEMORY_USE", 'n'},
+    {"MACRO_MEMORY_AREA", 'n'},
+    {"PROFILE_FORMAT_ERROR", 's'},
+    {"MAIN_APPLY_KEY_NOT_KEPT", 's'},
 };
 
 struct Lookup {
@@ -178,7 +185,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 110u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 112u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -61,13 +61,12 @@ TEST_P(OneFault, ActsOnTheNextRequestAndLeavesMemoryAlone) {
     EXPECT_EQ(Area(SIM_AREA_KEYMAPS, 0, 3), kPiece);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OneFault,
-                         ::testing::Values(FaultCase{"drop", "drop:1", 1, -1, 0},
-                                           FaultCase{"echo", "echo:1", 1, 0x08 ^ 0x80, 0x00},
-                                           FaultCase{"ff", "ff:1", 1, 0x08, 0xFF},
-                                           FaultCase{"fe", "fe:1", 1, 0x08, 0xFE},
-                                           FaultCase{"reject", "reject:1", 0, -1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OneFault,
+    ::testing::Values(FaultCase{"drop", "drop:1", 1, -1, 0}, FaultCase{"echo", "echo:1", 1, 0x08 ^ 0x80, 0x00},
+                      FaultCase{"ff", "ff:1", 1, 0x08, 0xFF}, FaultCase{"fe", "fe:1", 1, 0x08, 0xFE},
+                      FaultCase{"reject", "reject:1", 0, -1, 0}, FaultCase{"ignore", "ignore:1", 1, 0x08, 0x00}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What each of `count` information-block reads met: its answer, "none", or "rejected".
 std::vector<std::string> Outcomes(int count) {
@@ -125,6 +124,33 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"FirstInTheListWinsAnOverlap", "fe:3@2,ff:3@3", Seen{"ok", "fe", "fe", "fe", "ff", "ok"}},
         ListCase{"ZeroCountPlacesNothing", "fe:0@1,ff:1@2", Seen{"ok", "ff", "ok"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An ignored request is answered as done, so only the memory tells: a placed one loses exactly that
+// write, and a read it meets answers zeros.
+TEST_F(FaultTest, IgnoreLosesThePlacedWriteWithoutAWord) {
+    Begin();
+    std::vector<std::uint8_t> expected = Area(SIM_AREA_KEYMAPS, 0, 9);
+    ASSERT_EQ(Sim().SetFaults("ignore:1@2"), 1);
+    const std::vector<std::uint8_t> other = {0xB1, 0xB2, 0xB3};
+    ASSERT_NE(std::vector<std::uint8_t>(expected.begin() + 3, expected.begin() + 6), other);
+    EXPECT_EQ(Status(MatrixWrite()), 0x00);
+    EXPECT_EQ(Status(MakeReport(0x08, 3, 3, other)), 0x00) << "answered as done";
+    EXPECT_EQ(Status(MakeReport(0x08, 3, 6, other)), 0x00);
+    std::copy(kPiece.begin(), kPiece.end(), expected.begin());
+    std::copy(other.begin(), other.end(), expected.begin() + 6);
+    EXPECT_EQ(Area(SIM_AREA_KEYMAPS, 0, 9), expected) << "only the second write is lost";
+
+    const auto info = Area(SIM_AREA_INFO, 0, 44);
+    ASSERT_NE(info, std::vector<std::uint8_t>(44, 0));
+    ASSERT_EQ(Sim().SetFaults("ignore:1"), 1);
+    ASSERT_EQ(WriteOne(MakeReport(0x03, 44)), 1);
+    const auto answer = Inbox::Get().Wait(IsAnswer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->data[3], 0x03);
+    EXPECT_EQ(answer->data[7], 0x00);
+    EXPECT_EQ(std::vector<std::uint8_t>(answer->data.begin() + 8, answer->data.begin() + 52),
+              std::vector<std::uint8_t>(44, 0));
+}
 
 TEST_F(FaultTest, PlacesCountFromTheLatestList) {
     ASSERT_EQ(Sim().SetFaults("fe:1@2"), 1);

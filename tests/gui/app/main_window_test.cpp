@@ -6,6 +6,7 @@
 #include "model/profile_image.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
+#include "text/safe_format.h"
 
 #include "gui/app/CTrayIcon.h"
 #include "gui/app/main_ids.h"
@@ -413,6 +414,36 @@ TEST_F(MainWindowTest, ApplyWhoseLastCommandFailsKeepsTheChangesAndTheCache) {
     QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
     EXPECT_EQ(main.ApplyEnabled(), 0);
     EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(ReadProfileFile(cache, cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), action);
+}
+
+// A keyboard that answers "done" to a write it does not keep: the read-back names the key, and the
+// changes wait for another Apply with the cache as it was.
+TEST_F(MainWindowTest, ApplyWhoseWriteTheKeyboardLosesNamesTheKeyAndStaysEnabled) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const std::filesystem::path cache = ProfileCachePath(context->paths);
+    const auto before = KeyMatrixOf(0);
+    const KeyAction action = EditKeyAToB(*context, main);
+    // CMD_BEGIN, the empty macro block, then the key table: A's entry is in its second piece.
+    SimControl::Get().setFaults("ignore:1@4");
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    SimControl::Get().setFaults("");
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_TRUE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QString::fromStdString(FillString(Lang("MAIN_APPLY_KEY_NOT_KEPT").toStdString(), "A (Profile 1)")));
+    EXPECT_EQ(KeyMatrixOf(0), before) << "the lost piece held A";
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(cache, cached), 1);
+    EXPECT_NE(cached.image->Record(RecordAddress(0, 0x1E)), action) << "the cache holds what the keyboard holds";
+
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_NE(KeyMatrixOf(0), before);
     ASSERT_EQ(ReadProfileFile(cache, cached), 1);
     EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), action);
 }

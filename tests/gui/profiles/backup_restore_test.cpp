@@ -2,6 +2,7 @@
 #include "profile_fixture.h"
 
 #include "profiles/profile_file.h"
+#include "text/safe_format.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +95,7 @@ TEST_F(BackupRestoreTest, ARestoreTheKeyboardDoesNotTakeWhollyStaysPendingAndKee
     SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
     fileAnswers = {file};
     MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
-    // A clean restore counts the reports; its last is the closing CMD_END.
+    // A clean restore counts the reports; its last reads back the end of slot 2's key table.
     std::uint32_t reports = SimControl::Get().commandReportCount();
     fileAnswers = {file};
     MenuCommand(main, profiles::ID_MENU_RESTORE)->trigger();
@@ -123,6 +124,39 @@ TEST_F(BackupRestoreTest, ARestoreTheKeyboardDoesNotTakeWhollyStaysPendingAndKee
     EXPECT_EQ(main.ApplyEnabled(), 0);
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_NE(FileBytes(ProfileCachePath(context->paths)), cache);
+}
+
+// A write the keyboard answers as done but does not keep: the read-back names the key and its
+// profile, and the restored configuration waits for Apply with the cache as it was.
+TEST_F(BackupRestoreTest, ARestoreWhoseWriteTheKeyboardLosesNamesTheKey) {
+    CKaltruneDlg& main = Start(0);
+    const QString file = Scratch("backup.ktp");
+    SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
+    fileAnswers = {file};
+    MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
+    SetWorkingRecord(1, ROW_A, Assignment(KIND_DISABLED, 0));
+    main.EnableApply(true);
+    main.OnApply();
+    ASSERT_EQ(main.ApplyEnabled(), 0);
+    const auto cache = FileBytes(ProfileCachePath(context->paths));
+    const std::vector<std::uint8_t> keyboard = KeyMatrixOf(1);
+
+    // CMD_BEGIN, the one piece of the empty macro block, the seven pieces of each key table, CMD_END,
+    // and as many reads back up to the table that differs: A's entry is in the second piece of slot
+    // 1's table, the 11th report, and slot 2's table is not read back.
+    const std::uint32_t reports = SimControl::Get().commandReportCount();
+    SimControl::Get().setFaults("ignore:1@11");
+    fileAnswers = {file};
+    MenuCommand(main, profiles::ID_MENU_RESTORE)->trigger();
+    SimControl::Get().setFaults("");
+    ASSERT_EQ(SimControl::Get().commandReportCount() - reports, (1u + 1 + 21 + 1) + (1 + 14)) << "the sequence assumed";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QString::fromStdString(FillString(Lang("MAIN_APPLY_KEY_NOT_KEPT").toStdString(), "A (Profile 2)")));
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_EQ(KeyMatrixOf(1), keyboard) << "the lost piece held A";
+    EXPECT_EQ(WorkingRecord(1, ROW_A), Assignment(KIND_KEY, ROW_Q));
+    EXPECT_EQ(FileBytes(ProfileCachePath(context->paths)), cache);
 }
 
 TEST_F(BackupRestoreTest, ADamagedFileIsRefusedWithItsPathAndChangesNothing) {

@@ -14,7 +14,11 @@
 namespace quorvel {
 
 void PrintTo(const TransferResult& result, std::ostream* out) {
-    *out << "{" << TransferStepName(result.step) << ", command " << result.command << ", slot " << result.slot << "}";
+    *out << "{" << TransferStepName(result.step) << ", command " << result.command << ", slot " << result.slot;
+    if (result.NotKept()) {
+        *out << ", differs at " << result.position << ", key 0x" << std::hex << result.key << std::dec;
+    }
+    *out << "}";
 }
 
 } // namespace quorvel

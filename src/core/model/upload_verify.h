@@ -1,0 +1,29 @@
+#pragma once
+
+// Reading back what an upload wrote, so that a keyboard that answered "done" without keeping a
+// write is caught.
+
+#include <cstdint>
+#include <span>
+
+#include "model/key_matrix.h"
+#include "model/transfer_result.h"
+
+namespace quorvel {
+
+struct CoreContext;
+
+/**
+ * Reads back the first `block.size()` bytes of the macro area and the key table of each slot in
+ * `slots` (`matrices[i]` written to `slots[i]`) and compares them with what was written. Only what
+ * was written is read: the check costs one round trip per piece written.
+ * @param defaults the factory key table the matrices were encoded against; names the key of an
+ *                 entry that differs
+ * @return success; a failed read (TransferStep::VerifyMacros / VerifyKeyTable with its result and
+ *         slot); or the first difference (TransferResult::Differs(): the macro area's byte, or the
+ *         slot, entry and key)
+ */
+TransferResult VerifyUpload(CoreContext& context, std::span<const std::uint8_t> block, std::span<const int> slots,
+                            std::span<const KeyMatrix> matrices, const KeyMatrix& defaults);
+
+} // namespace quorvel
