@@ -61,6 +61,21 @@ std::optional<KeyAction> BuildKeyRecord(unsigned editIndex, const KeyChoice& cho
     return record;
 }
 
+bool WriteKeyRecord(WorkingSet& set, unsigned address, const KeyAction& built) {
+    bool changed = false;
+    if (set.texts.Length(address) != 0) {
+        set.texts.Clear(address);
+        changed = true;
+    }
+    const KeyAction before = set.image->Record(address);
+    KeyAction record = before;
+    record.kind = built.kind;
+    record.param = built.param;
+    record.code = built.code;
+    set.image->SetRecord(address, record);
+    return changed || record != before;
+}
+
 KeyApplyResult ApplyKeySetting(CoreContext& context, MacroEditor& editor, unsigned editIndex, const KeyChoice& choice) {
     KeyApplyResult result;
     std::lock_guard working(context.workingLock);
@@ -92,17 +107,8 @@ KeyApplyResult ApplyKeySetting(CoreContext& context, MacroEditor& editor, unsign
         result.status = KeyApplyStatus::Kept;
         return result;
     }
-    if (context.working.texts.Length(address) != 0) {
-        context.working.texts.Clear(address);
-        result.recordChanged = true;
-    }
-    KeyAction record = before;
-    record.kind = built->kind;
-    record.param = built->param;
-    record.code = built->code;
-    context.working.image->SetRecord(address, record);
-    result.record = record;
-    result.recordChanged = result.recordChanged || record != before;
+    result.recordChanged = WriteKeyRecord(context.working, address, *built);
+    result.record = context.working.image->Record(address);
     result.status = KeyApplyStatus::Written;
     return result;
 }

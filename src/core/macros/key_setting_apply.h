@@ -10,6 +10,7 @@
 #include "macros/key_choice.h"
 #include "macros/macro_editor.h"
 #include "macros/macro_record.h"
+#include "model/configuration_sets.h"
 #include "model/profile_image.h"
 
 namespace quorvel {
@@ -34,6 +35,14 @@ struct CoreContext;
  */
 std::optional<KeyAction> BuildKeyRecord(unsigned editIndex, const KeyChoice& choice,
                                         std::span<const MacroRecord> macros, int macroIndex, std::uint8_t cycles);
+
+/**
+ * Writes the `kind`, `param` and `code` of `built` into global record `address` of the set's image;
+ * the record's `colourMark` and `spare` stay, and its text slot (a program path or text block loaded
+ * from a file) is emptied. The set must hold an image.
+ * @return whether the record or its text slot changed
+ */
+bool WriteKeyRecord(WorkingSet& set, unsigned address, const KeyAction& built);
 
 enum class KeyApplyStatus {
     Written,
