@@ -51,16 +51,25 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
     // as left behind: the name is the executable's.
     QApplication::setApplicationName(QString::fromStdString(context.paths.exeFileName));
     SingleInstance instance(context.paths.runtimeFolder);
+    const QString noAnswer = QStringLiteral("the running instance did not answer within %1 s (it may be stopped "
+                                            "or hung); gave up")
+                                 .arg(ANSWER_TIMEOUT_MS / 1000);
     if (options.kill) {
         // Waits until the running instance has done its exit handling; with none running there
         // is nobody to ask and nothing to wait for.
-        const int asked = instance.Send(WM_MAIN_KILL, TAG_KILL, true, 0);
-        qCDebug(lcQuorvelApp) << (asked == 1 ? "running instance has exited" : "no running instance");
+        const SingleInstance::Delivery asked = instance.Send(WM_MAIN_KILL, TAG_KILL, true, 0);
+        if (asked == SingleInstance::Delivery::NoAnswer) {
+            return Fail(EXIT_START_FAILED, noAnswer);
+        }
+        qCDebug(lcQuorvelApp) << (asked == SingleInstance::Delivery::Done ? "running instance has exited"
+                                                                          : "no running instance");
         return EXIT_DONE;
     }
     switch (instance.TryLock()) {
     case SingleInstance::Claim::Running:
-        instance.Send(WM_MAIN_OPEN, TAG_OPEN, true);
+        if (instance.Send(WM_MAIN_OPEN, TAG_OPEN, true) == SingleInstance::Delivery::NoAnswer) {
+            return Fail(EXIT_START_FAILED, noAnswer);
+        }
         qCDebug(lcQuorvelApp) << "handed over to the running instance";
         return EXIT_DONE;
     case SingleInstance::Claim::Failed:

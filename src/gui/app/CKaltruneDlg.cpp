@@ -194,7 +194,10 @@ int CKaltruneDlg::OnInitDialog() {
     // 18. Caption.
     setWindowTitle(Text("MAIN_CAPTION"));
     // 19. The named events other processes open.
-    keyboardEvents.Create();
+    if (const int created = keyboardEvents.Create(); created < NamedEvents::COUNT) {
+        qCWarning(lcQuorvelApp) << NamedEvents::COUNT - created
+                                << "named events could not be created (their names are taken by someone else)";
+    }
     qApp->installEventFilter(this);
     // 21. The INIT stage runs from the queue; 22. the texts. 23. The preview clock is the lighting
     // panel's: it runs only while the window is shown, not minimised, with the light switch on.

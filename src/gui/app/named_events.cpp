@@ -1,17 +1,36 @@
 #include "gui/app/named_events.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quorvel::app {
+
+namespace {
+
+// Where glibc keeps a named semaphore: "/dev/shm/sem." followed by the name without its slash.
+std::string ObjectPath(const std::string& name) {
+    return "/dev/shm/sem." + name.substr(1);
+}
+
+// Whether an existing event was made by this user and nobody else can reach it. /dev/shm is a
+// sticky folder, so such an object cannot be replaced by anybody else before it is opened.
+bool OwnAndPrivate(const std::string& name) {
+    struct stat info {};
+    return ::lstat(ObjectPath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+} // namespace
 
 NamedEvents::~NamedEvents() {
     Close();
 }
 
-std::string NamedEvents::Name(int i) {
-    char name[48];
-    std::snprintf(name, sizeof(name), "/%sMain_%02d", "Kaltrune_Event_", i);
+std::string NamedEvents::Name(int i, uid_t user) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "/%sMain_%02d.%u", "Kaltrune_Event_", i, static_cast<unsigned>(user));
     return name;
 }
 
@@ -20,7 +39,11 @@ int NamedEvents::Create() {
         if (events[i] != nullptr) {
             continue;
         }
-        sem_t* event = sem_open(Name(i + 1).c_str(), O_CREAT, 0600, 0);
+        const std::string name = Name(i + 1);
+        sem_t* event = sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, 0);
+        if (event == SEM_FAILED && errno == EEXIST && OwnAndPrivate(name)) {
+            event = sem_open(name.c_str(), 0);
+        }
         events[i] = event == SEM_FAILED ? nullptr : event;
     }
     return OpenCount();

@@ -1,11 +1,12 @@
 // The 208 named events other processes of the keyboard software open by name: POSIX named
-// semaphores /Kaltrune_Event_Main_01 .. /Kaltrune_Event_Main_208, mode 0600. The program itself
-// neither waits on nor signals them.
+// semaphores, one set per user, mode 0600. The program itself neither waits on nor signals them.
 #pragma once
 
 #include <array>
 #include <semaphore.h>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace quorvel::app {
 
@@ -18,11 +19,16 @@ public:
     NamedEvents(const NamedEvents&) = delete;
     NamedEvents& operator=(const NamedEvents&) = delete;
 
-    /// The name of event i (1..208): "/Kaltrune_Event_Main_01" .. "/Kaltrune_Event_Main_208".
-    static std::string Name(int i);
+    /// The name of event i (1..208) of a user: "/Kaltrune_Event_Main_01.UID" ..
+    /// "/Kaltrune_Event_Main_208.UID". Each user has a set of their own.
+    static std::string Name(int i, uid_t user = ::geteuid());
 
-    /// Creates (or opens) every event, not signalled. Failures are not reported; returns how many
-    /// exist afterwards.
+    /**
+     * Creates every event, not signalled. An event of that name that exists already is used only
+     * when it is the user's own and closed to everybody else (left by an earlier run that did not
+     * end well); one that anybody else made is left alone and counts as not created. Returns how
+     * many events are open afterwards.
+     */
     int Create();
 
     /// Closes every event and removes its name. Safe to call twice.

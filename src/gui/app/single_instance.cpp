@@ -130,9 +130,10 @@ SingleInstance::Claim SingleInstance::Listen() {
     return Claim::Owner;
 }
 
-int SingleInstance::Send(std::uint32_t message, std::uint32_t tag, bool waitForAnswer, int connectMs) const {
+SingleInstance::Delivery SingleInstance::Send(std::uint32_t message, std::uint32_t tag, bool waitForAnswer,
+                                              int connectMs, int answerMs) const {
     if (folder.empty()) {
-        return 0;
+        return Delivery::NoInstance;
     }
     QLocalSocket socket;
     QDeadlineTimer deadline(connectMs);
@@ -142,30 +143,37 @@ int SingleInstance::Send(std::uint32_t message, std::uint32_t tag, bool waitForA
             break;
         }
         if (deadline.hasExpired()) {
-            return 0;
+            return Delivery::NoInstance;
         }
         // Not listening yet (or no instance at all): look again shortly.
         QThread::msleep(20);
     }
+    // A stopped instance still has its connections accepted by the system, and even the request's
+    // bytes are taken into its socket buffer: only the answer tells that it runs.
+    const QDeadlineTimer answerDeadline(answerMs);
     const auto bytes = EncodeRequest(message, tag);
     socket.write(bytes.data(), REQUEST_BYTES);
-    if (!socket.waitForBytesWritten(REQUEST_TIMEOUT_MS)) {
-        return 0;
+    if (!socket.waitForBytesWritten(std::max<qint64>(1, answerDeadline.remainingTime()))) {
+        return socket.state() == QLocalSocket::ConnectedState ? Delivery::NoAnswer : Delivery::NoInstance;
     }
     if (!waitForAnswer) {
         socket.disconnectFromServer();
-        return 1;
+        return Delivery::Done;
     }
     // The instance answers once it has handled the request; an instance that ends without
     // answering closes the connection, which ends the wait as well.
     QByteArray answer;
     while (socket.state() == QLocalSocket::ConnectedState && answer.size() < 4) {
-        if (socket.waitForReadyRead(1000)) {
+        if (answerDeadline.hasExpired()) {
+            socket.abort();
+            return Delivery::NoAnswer;
+        }
+        if (socket.waitForReadyRead(std::clamp<qint64>(answerDeadline.remainingTime(), 1, 1000))) {
             answer += socket.readAll();
         }
     }
     answer += socket.readAll();
-    return 1;
+    return Delivery::Done;
 }
 
 void SingleInstance::SetHandler(RequestHandler handler_) {

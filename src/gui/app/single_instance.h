@@ -20,6 +20,9 @@ namespace quorvel::app {
 /// The name the lock and the server are made from.
 inline constexpr const char* INSTANCE_NAME = "KD40R21C";
 
+/// How long a second start waits for the running instance to answer before it gives up.
+inline constexpr int ANSWER_TIMEOUT_MS = 5000;
+
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -27,6 +30,13 @@ public:
     /// Runs a request of another process on the GUI thread: (message, tag). The answer is sent
     /// to the asking process when it returns.
     using RequestHandler = std::function<void(std::uint32_t message, std::uint32_t tag)>;
+
+    /// What became of a request to the running instance.
+    enum class Delivery {
+        Done,       ///< delivered, and answered (or the instance ended) when an answer was awaited
+        NoInstance, ///< no instance listens on the socket
+        NoAnswer    ///< an instance took the connection but did not answer in time (stopped, hung)
+    };
 
     enum class Claim {
         Owner,   ///< this process is the running instance now
@@ -55,13 +65,13 @@ public:
     Claim Listen();
 
     /**
-     * Sends a request to the running instance. With `waitForAnswer` the call returns only after the
-     * instance has handled the request (or has ended). Connecting is retried for `connectMs` (an
+     * Sends a request to the running instance. With `waitForAnswer` the call returns once the
+     * instance has handled the request (or has ended), and at the latest after `answerMs`: an
+     * instance that is stopped or hung never answers. Connecting is retried for `connectMs` (an
      * instance that is just starting listens a moment after it took the lock).
-     * @return 1 when the request was delivered (and answered, when waiting), 0 when no instance
-     *         answers on the socket
      */
-    int Send(std::uint32_t message, std::uint32_t tag, bool waitForAnswer, int connectMs = 2000) const;
+    Delivery Send(std::uint32_t message, std::uint32_t tag, bool waitForAnswer, int connectMs = 2000,
+                  int answerMs = ANSWER_TIMEOUT_MS) const;
 
     void SetHandler(RequestHandler handler);
 

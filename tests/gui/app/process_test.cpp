@@ -162,6 +162,24 @@ TEST_F(ProcessTest, KillWithNoneRunningEndsAtOnce) {
     EXPECT_TRUE(errors.contains("no running instance")) << errors.toStdString();
 }
 
+TEST_F(ProcessTest, KillAndASecondStartGiveUpOnAStoppedInstance) {
+    QProcess& first = Start({QStringLiteral("--simulate"), QStringLiteral("/Start")});
+    QByteArray seen;
+    ASSERT_TRUE(WaitForOutput(first, "keyboards: 1", seen)) << seen.toStdString();
+    const auto pid = static_cast<pid_t>(first.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    for (const QString& argument : {QStringLiteral("/Kill"), QStringLiteral("--simulate")}) {
+        QByteArray errors;
+        EXPECT_EQ(Run({argument}, &errors), 1) << argument.toStdString();
+        EXPECT_TRUE(errors.contains("did not answer")) << errors.toStdString();
+    }
+    // Woken again, it answers as before.
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+    ASSERT_TRUE(Finished(first));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST_F(ProcessTest, AStaleLockAfterACrashDoesNotBlockANewStart) {
     QProcess& crashed = Start({QStringLiteral("--simulate"), QStringLiteral("--start")});
     QByteArray seen;

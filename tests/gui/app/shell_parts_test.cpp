@@ -1,12 +1,17 @@
 // The pieces of the program shell that stand alone: the command line, the library choice, the tray
-// tip and the named events' names.
+// tip and the named events.
 #include "gui/app/CTrayIcon.h"
 #include "gui/app/command_line.h"
 #include "gui/app/named_events.h"
+#include "named_event_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <semaphore.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel::app::test {
 namespace {
@@ -68,11 +73,41 @@ TEST(TrayTip, CutTo127UnitsWithoutSplittingAPair) {
     EXPECT_EQ(CTrayIcon::CutTip(longer), QString(126, QLatin1Char('a')));
 }
 
-TEST(NamedEvents, NamesRunFrom01To208) {
-    EXPECT_EQ(NamedEvents::Name(1), "/Kaltrune_Event_Main_01");
-    EXPECT_EQ(NamedEvents::Name(9), "/Kaltrune_Event_Main_09");
-    EXPECT_EQ(NamedEvents::Name(99), "/Kaltrune_Event_Main_99");
-    EXPECT_EQ(NamedEvents::Name(208), "/Kaltrune_Event_Main_208");
+TEST(NamedEvents, NamesRunFrom01To208AndBelongToTheUser) {
+    EXPECT_EQ(NamedEvents::Name(1, 1000), "/Kaltrune_Event_Main_01.1000");
+    EXPECT_EQ(NamedEvents::Name(9, 1000), "/Kaltrune_Event_Main_09.1000");
+    EXPECT_EQ(NamedEvents::Name(99, 0), "/Kaltrune_Event_Main_99.0");
+    EXPECT_EQ(NamedEvents::Name(208, 65534), "/Kaltrune_Event_Main_208.65534");
+    EXPECT_EQ(NamedEvents::Name(3), NamedEvents::Name(3, geteuid()));
+}
+
+TEST(NamedEvents, AnEventSomebodyElseMadeFirstIsNeitherUsedNorRemoved) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make an event as another user";
+    }
+    // Event 5 planted by another user (as if made before the program started), event 6 left
+    // behind by an earlier run of the program's own user.
+    const std::string planted = "/dev/shm/sem." + NamedEvents::Name(5).substr(1);
+    sem_unlink(NamedEvents::Name(5).c_str());
+    sem_unlink(NamedEvents::Name(6).c_str());
+    sem_t* foreign = sem_open(NamedEvents::Name(5).c_str(), O_CREAT | O_EXCL, 0666, 0);
+    ASSERT_NE(foreign, SEM_FAILED);
+    sem_close(foreign);
+    ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    sem_t* leftover = sem_open(NamedEvents::Name(6).c_str(), O_CREAT | O_EXCL, 0600, 0);
+    ASSERT_NE(leftover, SEM_FAILED);
+    sem_close(leftover);
+
+    {
+        NamedEvents events;
+        EXPECT_EQ(events.Create(), NamedEvents::COUNT - 1);
+        EXPECT_TRUE(EventExists(6));
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat(planted.c_str(), &info), 0) << "the planted event is left where it is";
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_FALSE(EventExists(6)) << "the program's own events are removed at the end";
+    sem_unlink(NamedEvents::Name(5).c_str());
 }
 
 } // namespace

@@ -47,9 +47,9 @@ TEST_F(SingleInstanceTest, SecondClaimFindsTheFirstAndHandsOverItsRequests) {
     SingleInstance second(Runtime());
     EXPECT_EQ(second.TryClaim(), SingleInstance::Claim::Running);
     // The asking side blocks, so it runs beside the event loop that answers.
-    std::atomic<int> sent{-1};
-    std::thread asker([&] { sent = second.Send(WM_MAIN_OPEN, TAG_OPEN, true); });
-    ASSERT_SOON(sent.load() == 1);
+    std::atomic<bool> sent{false};
+    std::thread asker([&] { sent = second.Send(WM_MAIN_OPEN, TAG_OPEN, true) == SingleInstance::Delivery::Done; });
+    ASSERT_SOON(sent.load());
     asker.join();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, WM_MAIN_OPEN);
@@ -71,8 +71,8 @@ TEST_F(SingleInstanceTest, KillWaitsUntilTheHandlingIsDone) {
             handled = true;
         }
     });
-    std::thread asker([&] { sent = SingleInstance(Runtime()).Send(WM_MAIN_KILL, TAG_KILL, true); });
-    ASSERT_SOON(sent.load() == 1);
+    std::thread asker([&] { sent = static_cast<int>(SingleInstance(Runtime()).Send(WM_MAIN_KILL, TAG_KILL, true)); });
+    ASSERT_SOON(sent.load() == static_cast<int>(SingleInstance::Delivery::Done));
     asker.join();
     EXPECT_TRUE(handled.load());
     EXPECT_FALSE(answeredBeforeHandled.load());
@@ -83,15 +83,34 @@ TEST_F(SingleInstanceTest, KillWaitsUntilTheHandlingIsDone) {
 
 TEST_F(SingleInstanceTest, NobodyToAskEndsAtOnce) {
     SingleInstance alone(Runtime());
-    EXPECT_EQ(alone.Send(WM_MAIN_KILL, TAG_KILL, true, 0), 0);
+    EXPECT_EQ(alone.Send(WM_MAIN_KILL, TAG_KILL, true, 0), SingleInstance::Delivery::NoInstance);
+}
+
+TEST_F(SingleInstanceTest, AnInstanceThatDoesNotAnswerIsGivenUpOn) {
+    // An instance whose requests are never handled, as one that is stopped or hung.
+    SingleInstance first(Runtime());
+    ASSERT_EQ(first.TryClaim(), SingleInstance::Claim::Owner);
+    for (const bool kill : {true, false}) {
+        std::atomic<int> sent{-1};
+        std::thread asker([&] {
+            const auto message = kill ? WM_MAIN_KILL : WM_MAIN_OPEN;
+            const auto tag = kill ? TAG_KILL : TAG_OPEN;
+            sent = static_cast<int>(SingleInstance(Runtime()).Send(message, tag, true, 0, 300));
+        });
+        ASSERT_SOON(sent.load() != -1);
+        asker.join();
+        EXPECT_EQ(sent.load(), static_cast<int>(SingleInstance::Delivery::NoAnswer)) << (kill ? "KILL" : "OPEN");
+    }
 }
 
 TEST_F(SingleInstanceTest, RequestsBeforeTheHandlerWaitForIt) {
     SingleInstance first(Runtime());
     ASSERT_EQ(first.TryClaim(), SingleInstance::Claim::Owner);
-    std::atomic<int> sent{-1};
-    std::thread asker([&] { sent = SingleInstance(Runtime()).Send(WM_MAIN_OPEN, TAG_OPEN, false); });
-    ASSERT_SOON(sent.load() == 1);
+    std::atomic<bool> sent{false};
+    std::thread asker([&] {
+        sent = SingleInstance(Runtime()).Send(WM_MAIN_OPEN, TAG_OPEN, false) == SingleInstance::Delivery::Done;
+    });
+    ASSERT_SOON(sent.load());
     asker.join();
     std::vector<Request> received;
     first.SetHandler([&](std::uint32_t message, std::uint32_t tag) { received.push_back({message, tag}); });
