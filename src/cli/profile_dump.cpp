@@ -47,7 +47,7 @@ std::string Hex(unsigned value, int digits) {
 
 /// The record's text in UTF-8; null when its slot is empty.
 nlohmann::json RecordText(const WorkingSet& set, unsigned record) {
-    const std::u16string* text = set.texts.Text(record);
+    const auto text = set.texts.Text(record);
     return text ? nlohmann::json(Utf8FromUtf16(*text)) : nlohmann::json(nullptr);
 }
 

@@ -10,8 +10,8 @@
 
 #include "lighting/led_index.h"
 #include "platform/app_paths.h"
+#include "platform/atomic_file.h"
 #include "platform/profile_strings.h"
-#include "profiles/atomic_file.h"
 #include "text/utf8.h"
 
 namespace quorvel {

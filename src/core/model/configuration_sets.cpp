@@ -1,5 +1,8 @@
 #include "model/configuration_sets.h"
 
+#include <limits>
+#include <unordered_map>
+
 namespace quorvel {
 
 void FreeKeyTexts(WorkingSet& set) {
@@ -30,26 +33,31 @@ void FreeMacros(AppliedSet& set) {
 }
 
 std::vector<std::uint8_t> LayOutKeyTexts(WorkingSet& set) {
-    const std::uint32_t total = set.TextTotal();
-    std::vector<std::uint8_t> area(total);
+    std::vector<std::uint8_t> area;
     if (!set.image) {
         return area;
     }
-    std::uint32_t offset = 0;
+    // Where each storage was placed.
+    std::unordered_map<const std::u16string*, std::uint64_t> placed;
     for (unsigned i = 0; i < KeyTextTable::SLOTS; ++i) {
-        const std::uint32_t length = set.texts.Length(i);
-        if (length == 0 || offset + length > total || !KindHasText(set.image->Record(i).kind)) {
+        const auto piece = set.texts.PieceOf(i);
+        if (!piece || !KindHasText(set.image->Record(i).kind)) {
             continue;
         }
-        const std::uint32_t at = offset & ~1u;
-        const std::u16string& text = *set.texts.Text(i);
-        for (std::size_t c = 0; c < text.size(); ++c) {
-            area[at + 2 * c] = static_cast<std::uint8_t>(text[c]);
-            area[at + 2 * c + 1] = static_cast<std::uint8_t>(text[c] >> 8);
+        auto found = placed.find(piece->storage);
+        if (found == placed.end()) {
+            const std::u16string& text = *piece->storage;
+            if (area.size() + 2 * std::uint64_t{text.size()} > std::numeric_limits<std::uint32_t>::max()) {
+                continue;
+            }
+            found = placed.emplace(piece->storage, area.size()).first;
+            for (const char16_t c : text) {
+                area.push_back(static_cast<std::uint8_t>(c));
+                area.push_back(static_cast<std::uint8_t>(c >> 8));
+            }
+            area.insert(area.end(), 2, 0); // the terminator
         }
-        // The terminator's two bytes are already 0.
-        set.image->SetRecordCode(i, at);
-        offset += length;
+        set.image->SetRecordCode(i, static_cast<std::uint32_t>(found->second + 2 * std::uint64_t{piece->start}));
     }
     return area;
 }

@@ -21,14 +21,14 @@ struct WorkingSet {
     KeyTextTable texts;
 
     std::uint16_t MacroCount() const { return static_cast<std::uint16_t>(macros.size()); }
-    std::uint32_t TextTotal() const { return texts.Total(); }
+    std::uint64_t TextTotal() const { return texts.Total(); }
 };
 
 struct AppliedSet {
     /// A copy of the working image whose header carries the macro count and text length.
     std::unique_ptr<ProfileImage> image;
     std::vector<MacroRecord> macros;
-    /// The texts of kind 3 and 6 records back to back, `textTotal` bytes.
+    /// The texts of kind 3 and 6 records as LayOutKeyTexts() places them.
     std::vector<std::uint8_t> textArea;
 };
 
@@ -45,8 +45,11 @@ void FreeMacros(AppliedSet& set);
 /**
  * The text area of a set as a profile file and an upload carry it: walking the records in order, the
  * text of every kind 3 or 6 record that has one, UTF-16LE with its terminator, back to back from
- * offset 0; each such record's `code` gets its text's offset. The area is `textTotal` bytes long
- * (texts left in slots of other kinds count in that total but are not laid out). Needs an image.
+ * offset 0; each such record's `code` gets its text's offset. A text that several records share (or
+ * that other records' texts are tails of, see KeyTextTable) is placed once, where the first of them
+ * needs it, and the others point into it, so the area never outgrows the texts held in memory. Texts
+ * left in slots of other kinds are not laid out. A text whose offset would not fit the 32-bit `code`
+ * is left out. Needs an image; the header is not touched.
  */
 std::vector<std::uint8_t> LayOutKeyTexts(WorkingSet& set);
 

@@ -1,13 +1,14 @@
 #include "model/key_text_table.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace quorvel {
 
 namespace {
 
-std::uint32_t StoredLength(const std::u16string& text) {
-    return static_cast<std::uint32_t>(2 * (text.size() + 1));
+std::uint64_t StoredLength(std::size_t characters) {
+    return 2 * (std::uint64_t{characters} + 1);
 }
 
 } // namespace
@@ -27,43 +28,69 @@ KeyTextTable& KeyTextTable::operator=(KeyTextTable&& other) noexcept {
     return *this;
 }
 
-const std::u16string* KeyTextTable::Text(unsigned slot) const {
-    if (slot >= entries.size() || !entries[slot]) {
-        return nullptr;
+std::optional<std::u16string_view> KeyTextTable::Text(unsigned slot) const {
+    if (slot >= entries.size() || !entries[slot].storage) {
+        return std::nullopt;
     }
-    return &*entries[slot];
+    const Slot& entry = entries[slot];
+    return std::u16string_view(*entry.storage).substr(entry.start);
 }
 
-std::uint32_t KeyTextTable::Length(unsigned slot) const {
-    const std::u16string* text = Text(slot);
-    return text ? StoredLength(*text) : 0;
+std::optional<KeyTextTable::Piece> KeyTextTable::PieceOf(unsigned slot) const {
+    if (slot >= entries.size() || !entries[slot].storage) {
+        return std::nullopt;
+    }
+    return Piece{entries[slot].storage.get(), entries[slot].start};
+}
+
+std::uint64_t KeyTextTable::Length(unsigned slot) const {
+    const auto text = Text(slot);
+    return text ? StoredLength(text->size()) : 0;
 }
 
 void KeyTextTable::Set(unsigned slot, std::u16string_view text) {
     if (slot >= SLOTS) {
         return;
     }
+    Share(slot, std::make_shared<const std::u16string>(text.substr(0, text.find(u'\0'))), 0);
+}
+
+void KeyTextTable::Share(unsigned slot, Storage storage, std::size_t start) {
+    if (slot >= SLOTS || !storage || start > storage->size()) {
+        return;
+    }
     if (entries.size() != SLOTS) {
         entries.resize(SLOTS); // a table whose entries were moved away
     }
     Clear(slot);
-    entries[slot].emplace(text.substr(0, text.find(u'\0')));
-    total += StoredLength(*entries[slot]);
+    total += StoredLength(storage->size() - start);
+    entries[slot] = {std::move(storage), start};
 }
 
 void KeyTextTable::Clear(unsigned slot) {
-    if (slot >= entries.size() || !entries[slot]) {
+    if (slot >= entries.size() || !entries[slot].storage) {
         return;
     }
-    total -= StoredLength(*entries[slot]);
-    entries[slot].reset();
+    total -= Length(slot);
+    entries[slot] = {};
 }
 
 void KeyTextTable::ClearAll() {
-    for (auto& slot : entries) {
-        slot.reset();
+    for (Slot& slot : entries) {
+        slot = {};
     }
     total = 0;
+}
+
+std::uint64_t KeyTextTable::StoredChars() const {
+    std::unordered_set<const std::u16string*> counted;
+    std::uint64_t chars = 0;
+    for (const Slot& slot : entries) {
+        if (slot.storage && counted.insert(slot.storage.get()).second) {
+            chars += slot.storage->size();
+        }
+    }
+    return chars;
 }
 
 } // namespace quorvel

@@ -46,7 +46,7 @@ TransferResult BuildAppliedSet(CoreContext& context, const UploadRequest& reques
 
     std::vector<std::uint8_t> textArea = LayOutKeyTexts(context.working);
     auto image = std::make_unique<ProfileImage>(*context.working.image);
-    WriteProfileHeader(*image, context.working.MacroCount(), context.working.TextTotal());
+    WriteProfileHeader(*image, context.working.MacroCount(), static_cast<std::uint32_t>(textArea.size()));
 
     context.applied.image = std::move(image);
     context.applied.macros = context.working.macros;

@@ -10,9 +10,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <span>
 #include <system_error>
+
+#include "platform/atomic_file.h"
+#include "platform/write_target.h"
 
 namespace quorvel {
 
@@ -77,15 +83,59 @@ std::unique_ptr<CSimpleIniA> NewDocument() {
     return ini;
 }
 
-enum class ReadResult { Missing, Read, Failed };
+enum class ReadResult {
+    Missing,
+    /// Read and parsed (see Parsed for how well).
+    Read,
+    /// Not a regular file, or not readable.
+    Failed,
+    /// A regular file larger than MAX_FILE_BYTES: not read at all.
+    TooLarge
+};
 
 /// What a change made of a document.
 enum class Change { Failed, Unchanged, Changed };
 
+/// How much of a file's text the parser took.
+enum class Parsed {
+    /// Every line: blank, a comment, a section header or a key with '='.
+    Whole,
+    /// Some lines are none of these (stray text); the parser skips them, and a rewrite drops them.
+    StrayLines,
+    /// Not at all, or only up to a NUL byte: nothing after it would survive a rewrite.
+    Broken
+};
+
+/// Whether every line of an INI text is one the parser understands and a rewrite keeps.
+bool HasOnlyIniLines(std::string_view data) {
+    if (data.starts_with("\xEF\xBB\xBF")) {
+        data.remove_prefix(3);
+    }
+    while (!data.empty()) {
+        const std::size_t end = data.find('\n');
+        const std::string_view line = Trim(data.substr(0, end));
+        data = end == std::string_view::npos ? std::string_view{} : data.substr(end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#' || (line.front() == '[' && line.back() == ']') ||
+            line.find('=') != std::string_view::npos) {
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 /// Reads a whole file into a parsed document; the stamp comes from the opened file itself so that it
-/// describes exactly the bytes that were parsed.
-ReadResult ReadDocument(const fs::path& file, CSimpleIniA& ini, FileStamp* stamp) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+/// describes exactly the bytes that were parsed. Only a regular file is read, and opening never waits
+/// (a FIFO in the file's place would otherwise block until a writer came).
+ReadResult ReadDocument(const fs::path& file, CSimpleIniA& ini, FileStamp* stamp, Parsed* parsed = nullptr) {
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        return ReadResult::Failed;
+    }
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
@@ -94,8 +144,12 @@ ReadResult ReadDocument(const fs::path& file, CSimpleIniA& ini, FileStamp* stamp
         ::close(fd);
         return ReadResult::Failed;
     }
+    if (static_cast<std::uint64_t>(info.st_size) > ProfileStrings::MAX_FILE_BYTES) {
+        ::close(fd);
+        return ReadResult::TooLarge;
+    }
     std::string data;
-    data.reserve(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+    data.reserve(static_cast<size_t>(info.st_size));
     char chunk[65536];
     for (;;) {
         ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -110,73 +164,58 @@ ReadResult ReadDocument(const fs::path& file, CSimpleIniA& ini, FileStamp* stamp
             break;
         }
         data.append(chunk, static_cast<size_t>(got));
+        if (data.size() > ProfileStrings::MAX_FILE_BYTES) {
+            ::close(fd); // it grew while being read
+            return ReadResult::TooLarge;
+        }
     }
     ::close(fd);
     if (stamp != nullptr) {
         *stamp = FileStamp::Of(info);
     }
+    Parsed quality = data.find('\0') != std::string::npos ? Parsed::Broken
+                     : HasOnlyIniLines(data)              ? Parsed::Whole
+                                                          : Parsed::StrayLines;
     // A file the parser refuses reads as an empty one; it is still the file that was asked for.
     if (ini.LoadData(data.data(), data.size()) < 0) {
         ini.Reset();
+        quality = Parsed::Broken;
+    }
+    if (parsed != nullptr) {
+        *parsed = quality;
     }
     return ReadResult::Read;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t put = ::write(fd, data.data() + done, data.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+/// Moves a file that could not be parsed out of the way, to the first free name "NAME.damaged",
+/// "NAME.damaged-2", ...; never over another file. The new name, or empty when it could not be moved.
+fs::path MoveAside(const fs::path& file) {
+    for (int n = 1; n <= 100; ++n) {
+        fs::path aside = file;
+        aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return aside;
         }
-        done += static_cast<size_t>(put);
+        if (errno != EEXIST) {
+            break;
+        }
     }
-    return true;
+    return {};
 }
 
-/// Replaces `file` with `data`: temporary file beside it, flushed, renamed over it.
+/// Replaces `file` with `data`: temporary file beside it, flushed, renamed over it. A new file is
+/// private to the user.
 int ReplaceFile(const fs::path& file, const std::string& data) {
-    fs::path folder = file.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
+    AtomicFileWriter writer(file, 0600);
+    if (writer.Open() != 1) {
         return 0;
     }
-    // Keep the permissions of the file being replaced; a new file stays private to the user.
-    struct stat old {};
-    if (::stat(file.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(pattern.c_str(), file.c_str()) != 0) {
-        ::unlink(pattern.c_str());
-        return 0;
-    }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 1;
+    writer.Write(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    return writer.Commit();
 }
 
-/// The file a write must replace: the target of a symbolic link, else the path itself.
-fs::path WriteTarget(const fs::path& file) {
-    std::error_code ec;
-    if (fs::is_symlink(file, ec)) {
-        fs::path target = fs::weakly_canonical(file, ec);
-        if (!ec) {
-            return target;
-        }
-    }
-    return file;
+void WarnOnStandardError(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 } // namespace
@@ -214,14 +253,28 @@ struct ProfileStrings::Impl {
     }
 
     /// Read-modify-replace of one file under `lock`; a file that the change leaves alone is not
-    /// rewritten (nor created).
+    /// rewritten (nor created). A file that is there but could not be parsed (too large, broken, or
+    /// with stray lines when `strayLinesMoveAside`) is moved aside before a new one takes its place,
+    /// never overwritten.
     template <typename Changer>
     int Modify(const fs::path& file, Changer change) {
         std::lock_guard guard(lock);
-        fs::path target = WriteTarget(file);
-        auto ini = NewDocument();
-        if (ReadDocument(target, *ini, nullptr) == ReadResult::Failed) {
+        const WriteTarget resolved = ResolveWriteTarget(file);
+        if (resolved.refused || resolved.path.empty()) {
             return 0;
+        }
+        const fs::path& target = resolved.path;
+        auto ini = NewDocument();
+        Parsed parsed = Parsed::Whole;
+        const ReadResult read = ReadDocument(target, *ini, nullptr, &parsed);
+        if (read == ReadResult::Failed) {
+            return 0;
+        }
+        const bool unparsable = read == ReadResult::TooLarge ||
+                                (read == ReadResult::Read &&
+                                 (parsed == Parsed::Broken || (parsed == Parsed::StrayLines && strayLinesMoveAside)));
+        if (unparsable) {
+            ini->Reset();
         }
         Change outcome = change(*ini);
         if (outcome != Change::Changed) {
@@ -231,11 +284,22 @@ struct ProfileStrings::Impl {
         if (ini->Save(data, false) < 0) {
             return 0;
         }
-        int result = ReplaceFile(target, data);
         cache.erase(file.native());
         cache.erase(target.native());
-        return result;
+        if (unparsable) {
+            const fs::path aside = MoveAside(target);
+            if (aside.empty()) {
+                return 0;
+            }
+            warn("the file " + target.string() + " could not be read (" +
+                 (read == ReadResult::TooLarge ? "too large" : "not in INI form") + "); it was moved to " +
+                 aside.string() + " and a new one started");
+        }
+        return ReplaceFile(target, data);
     }
+
+    std::function<void(const std::string&)> warn = WarnOnStandardError;
+    bool strayLinesMoveAside = false;
 };
 
 ProfileStrings::ProfileStrings()
@@ -343,6 +407,16 @@ bool ProfileStrings::IsStorableName(std::string_view name) {
 
 bool ProfileStrings::IsStorableValue(std::string_view value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+void ProfileStrings::SetWarningSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard guard(impl->lock);
+    impl->warn = sink ? std::move(sink) : WarnOnStandardError;
+}
+
+void ProfileStrings::SetStrayLinesMoveFileAside(bool moveAside) {
+    std::lock_guard guard(impl->lock);
+    impl->strayLinesMoveAside = moveAside;
 }
 
 std::size_t ProfileStrings::ParseCount() const {

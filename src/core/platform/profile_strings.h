@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,14 +22,24 @@ namespace quorvel {
 /// again only when one differs, so edits take effect at the next lookup while hundreds of lookups of
 /// an unchanged file cost one stat() each.
 ///
-/// Every write reads the file afresh, changes the one key and replaces the file atomically (a
-/// temporary file in the same folder, flushed to disk, then renamed over the old one), so a crash or a
-/// full disk never leaves a half-written file. A file that exists but cannot be read is never
-/// replaced. A symbolic link is written through to its target.
+/// Only regular files are read, at most MAX_FILE_BYTES of them, and opening one never waits (a FIFO in
+/// a file's place reads as a missing file).
+///
+/// Every write reads the file afresh, changes the one key and replaces the file atomically (see
+/// AtomicFileWriter), so a crash or a full disk never leaves a half-written file. A file that exists
+/// but cannot be read (not a regular file, no permission) is never replaced. One that could be read
+/// but not parsed — larger than MAX_FILE_BYTES, or holding a NUL byte or text the parser refuses — is
+/// moved aside to "NAME.damaged" (or "NAME.damaged-2", ...) with a warning that names both paths, and
+/// the write starts a new file; so is one with stray lines (neither section, key nor comment) when
+/// SetStrayLinesMoveFileAside() asks for it, which a rewrite would otherwise drop. A symbolic link is
+/// written through to its target, except one that ResolveWriteTarget() refuses.
 ///
 /// All member functions may be called from any thread.
 class ProfileStrings {
 public:
+    /// The largest file that is read; a larger one counts as unreadable.
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t{4} << 20;
+
     ProfileStrings();
     ~ProfileStrings();
     ProfileStrings(const ProfileStrings&) = delete;
@@ -67,6 +78,14 @@ public:
 
     /// Whether a value can be written and read back unchanged in meaning: no line breaks or NUL.
     static bool IsStorableValue(std::string_view value);
+
+    /// Whether a write moves a file with stray lines aside (settings, whose every line matters) instead
+    /// of rewriting what the parser took from it (data files, whose readable parts matter most).
+    void SetStrayLinesMoveFileAside(bool moveAside);
+
+    /// Where the warning about a file moved aside goes (default: standard error); an empty sink
+    /// restores the default.
+    void SetWarningSink(std::function<void(const std::string&)> sink);
 
     /// How many times a file has been parsed by this object (lets tests see that the cache works).
     std::size_t ParseCount() const;

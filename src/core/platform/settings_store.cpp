@@ -7,8 +7,12 @@
 
 namespace quorvel {
 
-SettingsStore::SettingsStore(std::filesystem::path file)
-    : file(std::move(file)) {}
+SettingsStore::SettingsStore(std::filesystem::path file, Access access)
+    : file(std::move(file))
+    , access(access) {
+    // Every line of a settings file matters: one that cannot be taken whole is kept aside.
+    strings.SetStrayLinesMoveFileAside(true);
+}
 
 std::string SettingsStore::ReadString(std::string_view section, std::string_view name,
                                       std::string_view fallback) const {
@@ -19,7 +23,7 @@ std::string SettingsStore::ReadString(std::string_view section, std::string_view
 }
 
 int SettingsStore::WriteString(std::string_view section, std::string_view name, std::string_view value) {
-    if (file.empty() || CreateFolder(file.parent_path()) != 1) {
+    if (file.empty() || access == Access::ReadOnly || CreateFolder(file.parent_path()) != 1) {
         return 0;
     }
     return strings.Write(file, section, name, value);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,14 @@ public:
     /// The current language id (decimal).
     static constexpr std::string_view LANGUAGE_ID_VALUE = "dwLanguageId";
 
+    enum class Access {
+        ReadWrite,
+        /// Writes return 0 and touch nothing: for a tool that must leave the user's files as they are.
+        ReadOnly
+    };
+
     /// A store on `file`; its folder is created (mode 0700) at the first write.
-    explicit SettingsStore(std::filesystem::path file);
+    explicit SettingsStore(std::filesystem::path file, Access access = Access::ReadWrite);
 
     /// The text of a value, `fallback` when it is missing.
     std::string ReadString(std::string_view section, std::string_view name, std::string_view fallback) const;
@@ -48,8 +55,13 @@ public:
     /// The store's file.
     const std::filesystem::path& File() const { return file; }
 
+    /// Where the warning goes when a settings file that could not be parsed is moved aside (see
+    /// ProfileStrings::SetWarningSink()).
+    void SetWarningSink(std::function<void(const std::string&)> sink) { strings.SetWarningSink(std::move(sink)); }
+
 private:
     std::filesystem::path file;
+    Access access;
     ProfileStrings strings;
 };
 

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "model/byte_order.h"
+#include "platform/atomic_file.h"
 #include "platform/prompts.h"
-#include "profiles/atomic_file.h"
 #include "text/language_texts.h"
 #include "text/safe_format.h"
 
@@ -74,18 +77,77 @@ private:
     std::uint64_t size = 0;
 };
 
-// The text at `offset` of the area up to its terminator; false when the offset lies past the area or
-// no terminator follows inside it.
-bool TextAt(std::span<const std::uint8_t> area, std::uint32_t offset, std::u16string& text) {
-    text.clear();
-    for (std::size_t at = offset & ~std::size_t{1}; at + 2 <= area.size(); at += 2) {
-        const char16_t c = static_cast<char16_t>(ReadU16(area, at));
-        if (c == 0) {
-            return true;
+/**
+ * The texts of the kind 3 and 6 records, each character of the area decoded at most once. Records
+ * whose texts end at the same terminator share one storage (a text that starts inside another one is
+ * its tail), so neither time nor memory grows with the number of records that point into the area.
+ * A text whose offset lies past the area, or that no terminator ends inside it, is absent.
+ */
+void ReadKeyTexts(const ProfileImage& image, std::span<const std::uint8_t> area, KeyTextTable& texts) {
+    struct Start {
+        std::size_t at; // character index in the area
+        unsigned record;
+    };
+    const std::size_t characters = area.size() / 2;
+    std::vector<Start> starts;
+    for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+        const KeyAction record = image.Record(i);
+        if (KindHasText(record.kind) && record.code / 2 < characters) {
+            starts.push_back({record.code / 2, i});
         }
-        text.push_back(c);
     }
-    return false;
+    std::ranges::sort(starts, {}, &Start::at);
+
+    std::size_t scanned = 0; // every character before this one has been looked at
+    std::size_t group = 0;
+    while (group < starts.size()) {
+        std::size_t terminator = std::max(starts[group].at, scanned);
+        while (terminator < characters && ReadU16(area, 2 * terminator) != 0) {
+            ++terminator;
+        }
+        if (terminator == characters) {
+            return; // no later text is terminated either
+        }
+        scanned = terminator + 1;
+        std::size_t end = group;
+        while (end < starts.size() && starts[end].at <= terminator) {
+            ++end;
+        }
+        const std::size_t first = starts[group].at;
+        std::u16string characterRun(terminator - first, u'\0');
+        for (std::size_t c = 0; c < characterRun.size(); ++c) {
+            characterRun[c] = static_cast<char16_t>(ReadU16(area, 2 * (first + c)));
+        }
+        const auto storage = std::make_shared<const std::u16string>(std::move(characterRun));
+        for (std::size_t k = group; k < end; ++k) {
+            texts.Share(starts[k].record, storage, starts[k].at - first);
+        }
+        group = end;
+    }
+}
+
+int ReadProfileBytesOrThrow(std::span<const std::uint8_t> file, WorkingSet& into) {
+    if (file.size() < PROFILE_IMAGE_BYTES) {
+        return 0;
+    }
+    const std::uint16_t macroCount = ReadU16(file, HEADER_MACRO_COUNT_OFFSET);
+    const std::uint32_t textBytes = ReadU32(file, HEADER_TEXT_BYTES_OFFSET);
+    if (macroCount > MAX_MACROS || ProfileFileLength(macroCount, textBytes) > file.size()) {
+        return 0;
+    }
+
+    WorkingSet fresh;
+    fresh.image = std::make_unique<ProfileImage>();
+    std::ranges::copy(file.first(PROFILE_IMAGE_BYTES), fresh.image->Bytes().begin());
+    std::size_t offset = PROFILE_IMAGE_BYTES;
+    fresh.macros.resize(macroCount);
+    for (MacroRecord& macro : fresh.macros) {
+        std::ranges::copy(file.subspan(offset, MACRO_RECORD_BYTES), macro.Bytes().begin());
+        offset += MACRO_RECORD_BYTES;
+    }
+    ReadKeyTexts(*fresh.image, file.subspan(offset, textBytes), fresh.texts);
+    into = std::move(fresh);
+    return 1;
 }
 
 } // namespace
@@ -130,34 +192,12 @@ int CheckProfileFile(const std::filesystem::path& path, const LanguageTexts& tex
 }
 
 int ReadProfileBytes(std::span<const std::uint8_t> file, WorkingSet& into) {
-    if (file.size() < PROFILE_IMAGE_BYTES) {
+    try {
+        return ReadProfileBytesOrThrow(file, into);
+    } catch (const std::bad_alloc&) {
+        // Memory is bounded by the file's size; running out means a file too large to hold.
         return 0;
     }
-    const std::uint16_t macroCount = ReadU16(file, HEADER_MACRO_COUNT_OFFSET);
-    const std::uint32_t textBytes = ReadU32(file, HEADER_TEXT_BYTES_OFFSET);
-    if (macroCount > MAX_MACROS || ProfileFileLength(macroCount, textBytes) > file.size()) {
-        return 0;
-    }
-
-    WorkingSet fresh;
-    fresh.image = std::make_unique<ProfileImage>();
-    std::ranges::copy(file.first(PROFILE_IMAGE_BYTES), fresh.image->Bytes().begin());
-    std::size_t offset = PROFILE_IMAGE_BYTES;
-    fresh.macros.resize(macroCount);
-    for (MacroRecord& macro : fresh.macros) {
-        std::ranges::copy(file.subspan(offset, MACRO_RECORD_BYTES), macro.Bytes().begin());
-        offset += MACRO_RECORD_BYTES;
-    }
-    const auto area = file.subspan(offset, textBytes);
-    std::u16string text;
-    for (unsigned i = 0; i < RECORD_COUNT; ++i) {
-        const KeyAction record = fresh.image->Record(i);
-        if (KindHasText(record.kind) && TextAt(area, record.code, text)) {
-            fresh.texts.Set(i, text);
-        }
-    }
-    into = std::move(fresh);
-    return 1;
 }
 
 int ReadProfileFile(const std::filesystem::path& path, WorkingSet& into) {
@@ -165,38 +205,49 @@ int ReadProfileFile(const std::filesystem::path& path, WorkingSet& into) {
     if (!file.Opened() || !file.Regular() || file.Size() < PROFILE_IMAGE_BYTES) {
         return 0;
     }
-    std::vector<std::uint8_t> bytes(PROFILE_IMAGE_BYTES);
-    if (!file.ReadExactly(bytes)) {
+    try {
+        std::vector<std::uint8_t> bytes(PROFILE_IMAGE_BYTES);
+        if (!file.ReadExactly(bytes)) {
+            return 0;
+        }
+        const std::uint16_t macroCount = ReadU16(bytes, HEADER_MACRO_COUNT_OFFSET);
+        const std::uint64_t length = ProfileFileLength(macroCount, ReadU32(bytes, HEADER_TEXT_BYTES_OFFSET));
+        if (macroCount > MAX_MACROS || length > file.Size()) {
+            return 0;
+        }
+        bytes.resize(static_cast<std::size_t>(length));
+        if (!file.ReadExactly(std::span(bytes).subspan(PROFILE_IMAGE_BYTES))) {
+            return 0;
+        }
+        return ReadProfileBytesOrThrow(bytes, into);
+    } catch (const std::bad_alloc&) {
         return 0;
     }
-    const std::uint16_t macroCount = ReadU16(bytes, HEADER_MACRO_COUNT_OFFSET);
-    const std::uint64_t length = ProfileFileLength(macroCount, ReadU32(bytes, HEADER_TEXT_BYTES_OFFSET));
-    if (macroCount > MAX_MACROS || length > file.Size()) {
-        return 0;
-    }
-    bytes.resize(static_cast<std::size_t>(length));
-    if (!file.ReadExactly(std::span(bytes).subspan(PROFILE_IMAGE_BYTES))) {
-        return 0;
-    }
-    return ReadProfileBytes(bytes, into);
 }
 
 bool WriteProfileFile(const std::filesystem::path& path, WorkingSet& set) {
     if (!set.image) {
         return false;
     }
-    AtomicFileWriter writer(path);
-    if (writer.Open() != 1) {
+    try {
+        AtomicFileWriter writer(path);
+        if (writer.Open() != 1) {
+            return false;
+        }
+        const std::vector<std::uint8_t> area = LayOutKeyTexts(set);
+        if (ProfileFileLength(set.MacroCount(), 0) + area.size() > std::numeric_limits<std::uint32_t>::max()) {
+            return false; // the header's 32-bit total could not say how long the file is
+        }
+        WriteProfileHeader(*set.image, set.MacroCount(), static_cast<std::uint32_t>(area.size()));
+        writer.Write(set.image->Bytes());
+        for (const MacroRecord& macro : set.macros) {
+            writer.Write(macro.Bytes());
+        }
+        writer.Write(area);
+        return writer.Commit() == 1;
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    WriteProfileHeader(*set.image, set.MacroCount(), set.TextTotal());
-    const std::vector<std::uint8_t> area = LayOutKeyTexts(set);
-    writer.Write(set.image->Bytes());
-    for (const MacroRecord& macro : set.macros) {
-        writer.Write(macro.Bytes());
-    }
-    writer.Write(area);
-    return writer.Commit() == 1;
 }
 
 int CreateBlankProfileFile(const std::filesystem::path& path) {

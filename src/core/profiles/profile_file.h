@@ -50,6 +50,10 @@ int CheckProfileFile(const std::filesystem::path& path, const LanguageTexts& tex
  * them first), but nothing past the file's bytes is ever read: a file shorter than its header's counts
  * fails, and so does one with more than 100 macros. The text of a kind 3 or 6 record whose offset lies
  * past the text area, or that has no terminator inside it, is treated as absent.
+ *
+ * Time and memory grow with the file's size only, whatever its text offsets say: records that point
+ * at one text (or into it) share it in the KeyTextTable, and each character is decoded once. A file
+ * too large for the memory there is fails like a damaged one.
  * @return 1 or 0
  */
 int ReadProfileFile(const std::filesystem::path& path, WorkingSet& into);
@@ -59,9 +63,11 @@ int ReadProfileBytes(std::span<const std::uint8_t> file, WorkingSet& into);
 
 /**
  * Writes a set as a profile file. The header inside the set's image is refreshed first and the text
- * offsets are written into the records' codes. The old file is replaced only by a complete new one.
- * The caller holds the set's lock.
- * @return false when the set has no image or the file cannot be written (the old file stays)
+ * offsets are written into the records' codes; texts that records share are written once (see
+ * LayOutKeyTexts()), so a file read and written again is never larger than it was. The old file is
+ * replaced only by a complete new one. The caller holds the set's lock.
+ * @return false when the set has no image, would be 4 GiB or larger, or the file cannot be written
+ *         (the old file stays)
  */
 bool WriteProfileFile(const std::filesystem::path& path, WorkingSet& set);
 

@@ -10,6 +10,7 @@
 
 #include "macros/macro_block.h"
 #include "profiles/profile_file.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -41,55 +42,37 @@ WorkingSet LargestSet() {
     return set;
 }
 
-class ScratchFile {
-public:
-    ScratchFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern;
-        }
-    }
-    ~ScratchFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path Path() const { return folder / "largest.ktp"; }
-
-private:
-    std::filesystem::path folder;
-};
-
 void BM_WriteLargestProfileFile(benchmark::State& state) {
-    ScratchFile scratch;
+    bench::ScratchFolder scratch;
     WorkingSet set = LargestSet();
     for (auto _ : state) {
-        if (!WriteProfileFile(scratch.Path(), set)) {
+        if (!WriteProfileFile(scratch.Path("largest.ktp"), set)) {
             state.SkipWithError("the profile file could not be written");
             break;
         }
     }
-    const auto bytes = std::filesystem::file_size(scratch.Path());
+    const auto bytes = std::filesystem::file_size(scratch.Path("largest.ktp"));
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_WriteLargestProfileFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLargestProfileFile(benchmark::State& state) {
-    ScratchFile scratch;
+    bench::ScratchFolder scratch;
     WorkingSet set = LargestSet();
-    if (!WriteProfileFile(scratch.Path(), set)) {
+    if (!WriteProfileFile(scratch.Path("largest.ktp"), set)) {
         state.SkipWithError("the profile file could not be written");
         return;
     }
     for (auto _ : state) {
         WorkingSet read;
-        if (ReadProfileFile(scratch.Path(), read) != 1 || read.MacroCount() != MAX_MACROS) {
+        if (ReadProfileFile(scratch.Path("largest.ktp"), read) != 1 || read.MacroCount() != MAX_MACROS) {
             state.SkipWithError("the profile file could not be read back");
             break;
         }
         benchmark::DoNotOptimize(read);
     }
-    const auto bytes = std::filesystem::file_size(scratch.Path());
+    const auto bytes = std::filesystem::file_size(scratch.Path("largest.ktp"));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ReadLargestProfileFile)->Unit(benchmark::kMillisecond);

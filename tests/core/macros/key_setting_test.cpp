@@ -244,7 +244,7 @@ TEST_F(ApplyKeySettingTest, FreesTheTextOfAKeyLoadedFromAFile) {
     working.image->SetRecord(RecordAddress(1, B), {KIND_KEY, 0, A, 0, 0});
     working.texts.Set(RecordAddress(1, B), u"left"); // a leftover text on a key record
     working.texts.Set(RecordAddress(0, C), u"other slot");
-    const std::uint32_t total = working.TextTotal();
+    const std::uint64_t total = working.TextTotal();
     editor.Load();
 
     // Opened and applied without a choice: the program and its text stay.
@@ -259,7 +259,7 @@ TEST_F(ApplyKeySettingTest, FreesTheTextOfAKeyLoadedFromAFile) {
     result = Apply(C, choice);
     EXPECT_TRUE(result.recordChanged);
     EXPECT_EQ(Record(1, C).kind, KIND_KEY);
-    EXPECT_EQ(working.texts.Text(RecordAddress(1, C)), nullptr);
+    EXPECT_FALSE(working.texts.Text(RecordAddress(1, C)));
     EXPECT_EQ(working.TextTotal(), total - 28);
 
     // Writing the same record again still frees a leftover text: that alone is a change.
@@ -267,7 +267,7 @@ TEST_F(ApplyKeySettingTest, FreesTheTextOfAKeyLoadedFromAFile) {
     EXPECT_TRUE(result.recordChanged);
     EXPECT_EQ(Record(1, B), (KeyAction{KIND_KEY, 0, A, 0, 0}));
     EXPECT_EQ(working.TextTotal(), total - 28 - 10);
-    EXPECT_NE(working.texts.Text(RecordAddress(0, C)), nullptr);
+    EXPECT_TRUE(working.texts.Text(RecordAddress(0, C)));
 }
 
 TEST_F(ApplyKeySettingTest, MacroAssignments) {

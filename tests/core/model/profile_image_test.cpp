@@ -95,7 +95,7 @@ TEST(KeyTextTable, TotalFollowsEverySlotChange) {
     EXPECT_EQ(*table.Text(4), u"ab");
     table.Clear(3);
     table.Clear(3);
-    EXPECT_EQ(table.Text(3), nullptr);
+    EXPECT_FALSE(table.Text(3));
     EXPECT_EQ(table.Total(), 8u);
     table.Set(5000, u"out of range");
     EXPECT_EQ(table.Total(), 8u);
@@ -103,7 +103,7 @@ TEST(KeyTextTable, TotalFollowsEverySlotChange) {
     EXPECT_EQ(moved.Total(), 8u);
     EXPECT_EQ(*moved.Text(4), u"ab");
     EXPECT_EQ(table.Total(), 0u) << "a table moved from is empty";
-    EXPECT_EQ(table.Text(4), nullptr);
+    EXPECT_FALSE(table.Text(4));
     table.Set(7, u"again");
     EXPECT_EQ(table.Total(), 12u);
     moved.ClearAll();
@@ -122,13 +122,54 @@ TEST(KeyTextTable, LayOutPlacesTextsOfProgramAndTextRecordsInRecordOrder) {
     set.texts.Set(700, u"leftover");
 
     const auto area = LayOutKeyTexts(set);
-    ASSERT_EQ(area.size(), 6u + 22u + 18u);
+    ASSERT_EQ(area.size(), 6u + 22u) << "a leftover text is not laid out";
     EXPECT_EQ(set.image->Record(10).code, 0u);
     EXPECT_EQ(set.image->Record(600).code, 6u);
     EXPECT_EQ(set.image->Record(700).code, 0x1Eu);
     const std::uint8_t expected[] = {'h', 0, 'i', 0, 0, 0, '/', 0, 'u', 0};
     EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), area.begin()));
-    EXPECT_TRUE(std::all_of(area.begin() + 28, area.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(KeyTextTable, SharedTextIsLaidOutOnceAndItsTailsPointIntoIt) {
+    WorkingSet set;
+    set.image = MakeBlankImage();
+    const auto storage = std::make_shared<const std::u16string>(u"shared");
+    const struct {
+        unsigned record;
+        std::uint16_t kind;
+        std::size_t start;
+        std::uint32_t offset; // expected code; 999 when not laid out
+    } slots[] = {
+        {3, KIND_PROGRAM, 0, 4},    // record 2's own "x" comes first at 0..3, then the storage at 4
+        {4, KIND_TEXT, 2, 4 + 4},   // "ared"
+        {5, KIND_TEXT, 0, 4},       // the same text again
+        {6, KIND_KEY, 1, 999},      // a leftover share is not laid out
+        {900, KIND_TEXT, 6, 4 + 12} // the empty tail: just the terminator
+    };
+    set.image->SetRecord(2, {KIND_TEXT, 0, 999, 0, 0});
+    set.texts.Set(2, u"x");
+    for (const auto& s : slots) {
+        set.image->SetRecord(s.record, {s.kind, 0, 999, 0, 0});
+        set.texts.Share(s.record, storage, s.start);
+    }
+    set.texts.Share(7, storage, 7); // past the storage's end: ignored
+    EXPECT_FALSE(set.texts.Text(7));
+
+    EXPECT_EQ(set.texts.StoredChars(), 1u + 6u);
+    EXPECT_EQ(set.texts.Total(), 4u + 14u + 10u + 14u + 12u + 2u);
+    EXPECT_EQ(*set.texts.Text(4), u"ared");
+
+    const auto area = LayOutKeyTexts(set);
+    ASSERT_EQ(area.size(), 4u + 14u);
+    EXPECT_EQ(set.image->Record(2).code, 0u);
+    for (const auto& s : slots) {
+        EXPECT_EQ(set.image->Record(s.record).code, s.offset) << s.record;
+    }
+    EXPECT_EQ(ReadU16(area, 4), u's');
+    EXPECT_EQ(ReadU16(area, 16), 0u);
+
+    KeyTextTable copy = set.texts;
+    EXPECT_EQ(copy.PieceOf(4)->storage, set.texts.PieceOf(5)->storage) << "a copy shares the storage";
 }
 
 } // namespace

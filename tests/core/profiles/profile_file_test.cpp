@@ -10,6 +10,7 @@
 #include "core_harness.h"
 #include "model/byte_order.h"
 #include "profiles/profile_file.h"
+#include "shared_text_file.h"
 #include "text/safe_format.h"
 
 namespace quorvel::test {
@@ -47,17 +48,16 @@ TEST_F(ProfileFile, WrittenAndReadBackGivesTheSameConfiguration) {
     ASSERT_TRUE(WriteProfileFile(path, written));
 
     // The program text (28 bytes) comes first, then the text block; the leftover text of the key
-    // record counts in the length but is not stored.
+    // record is not stored.
     const std::uint32_t program = 2 * (13 + 1);
     const std::uint32_t textBlock = 2 * (9 + 1);
-    const std::uint32_t leftover = 2 * (9 + 1);
     EXPECT_EQ(written.image->Record(RecordAddress(0, 0x15)).code, 0u);
     EXPECT_EQ(written.image->Record(RecordAddress(0, 0x16)).code, program);
     const auto bytes = ReadBytes(path);
-    EXPECT_EQ(bytes.size(), 32832u + 3u * 16512u + program + textBlock + leftover);
+    EXPECT_EQ(bytes.size(), 32832u + 3u * 16512u + program + textBlock);
     EXPECT_EQ(ReadU32(bytes, 8), bytes.size());
     EXPECT_EQ(ReadU16(bytes, 14), 3);
-    EXPECT_EQ(ReadU32(bytes, 16), program + textBlock + leftover);
+    EXPECT_EQ(ReadU32(bytes, 16), program + textBlock);
 
     WorkingSet read;
     ASSERT_EQ(ReadProfileFile(path, read), 1);
@@ -67,7 +67,7 @@ TEST_F(ProfileFile, WrittenAndReadBackGivesTheSameConfiguration) {
     EXPECT_EQ(read.macros, written.macros);
     EXPECT_EQ(*read.texts.Text(RecordAddress(0, 0x15)), u"/usr/bin/gimp");
     EXPECT_EQ(*read.texts.Text(RecordAddress(0, 0x16)), u"Grüße, \u00e9\u4e16");
-    EXPECT_EQ(read.texts.Text(RecordAddress(0, 0x1E)), nullptr);
+    EXPECT_FALSE(read.texts.Text(RecordAddress(0, 0x1E)));
     EXPECT_EQ(read.TextTotal(), program + textBlock);
     EXPECT_EQ(Check(path), PROFILE_FILE_VALID);
 }
@@ -268,12 +268,70 @@ TEST_F(ProfileFile, ReaderNeverReadsPastTheFile) {
         WriteBytes(File("case.ktp"), bytes);
         WorkingSet set;
         ASSERT_EQ(ReadProfileFile(File("case.ktp"), set), 1) << c.what;
-        const std::u16string* text = set.texts.Text(RecordAddress(0, 0x15));
+        const auto text = set.texts.Text(RecordAddress(0, 0x15));
         if (c.text == nullptr) {
-            EXPECT_EQ(text, nullptr) << c.what;
+            EXPECT_FALSE(text) << c.what;
         } else {
-            ASSERT_NE(text, nullptr) << c.what;
+            ASSERT_TRUE(text) << c.what;
             EXPECT_EQ(*text, c.text) << c.what;
+        }
+    }
+}
+
+TEST_F(ProfileFile, RecordsSharingOneLargeTextCostTheTextOnce) {
+    struct SharedCase {
+        const char* what;
+        SharedTextShape shape;
+    };
+    const SharedCase cases[] = {
+        {"every record at one text", {.textChars = 100000}},
+        {"slot lengths past 4 GiB in all", {.textChars = (std::size_t{1} << 20) + 1}},
+        {"every record at a tail of the text", {.textChars = 100000, .stride = 2}},
+        {"odd offsets rounded down", {.textChars = 5000, .stride = 7, .kind = KIND_PROGRAM}},
+        {"no terminator anywhere", {.textChars = 1 << 20, .terminated = false, .stride = 2}},
+        {"a few records", {.textChars = 70000, .records = 3, .stride = 40000}},
+    };
+    for (const SharedCase& c : cases) {
+        const std::vector<std::uint8_t> bytes = MakeSharedTextFile(c.shape);
+        WriteBytes(File("shared.ktp"), bytes);
+        ASSERT_EQ(Check(File("shared.ktp")), PROFILE_FILE_VALID) << c.what;
+        WorkingSet set;
+        ASSERT_EQ(ReadProfileFile(File("shared.ktp"), set), 1) << c.what;
+
+        const std::uint64_t textBytes = 2 * std::uint64_t{c.shape.textChars};
+        std::uint64_t total = 0;
+        for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+            const auto text = set.texts.Text(i);
+            if (!c.shape.terminated || i >= c.shape.records) {
+                ASSERT_FALSE(text) << c.what << ", record " << i;
+                continue;
+            }
+            const std::size_t start = static_cast<std::size_t>((i * std::uint64_t{c.shape.stride}) % textBytes / 2);
+            ASSERT_TRUE(text) << c.what << ", record " << i;
+            ASSERT_EQ(text->size(), c.shape.textChars - start) << c.what << ", record " << i;
+            ASSERT_EQ(text->front(), u'a' + start % 26) << c.what << ", record " << i;
+            total += 2 * (text->size() + 1);
+        }
+        EXPECT_EQ(set.TextTotal(), total) << c.what << ": the total is summed without wrapping";
+        EXPECT_LE(set.texts.StoredChars(), c.shape.textChars) << c.what << ": no character is kept twice";
+
+        // Written again, the shared text stays shared: the file does not grow, and reads back the same.
+        ASSERT_TRUE(WriteProfileFile(File("again.ktp"), set)) << c.what;
+        const auto again = ReadBytes(File("again.ktp"));
+        EXPECT_LE(again.size(), bytes.size()) << c.what;
+        EXPECT_EQ(Check(File("again.ktp")), PROFILE_FILE_VALID) << c.what;
+        WorkingSet reread;
+        ASSERT_EQ(ReadProfileFile(File("again.ktp"), reread), 1) << c.what;
+        EXPECT_EQ(reread.TextTotal(), total) << c.what;
+        for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+            // Length and first character tell the tails of the one text apart.
+            const auto before = set.texts.Text(i);
+            const auto after = reread.texts.Text(i);
+            ASSERT_EQ(before.has_value(), after.has_value()) << c.what << ", record " << i;
+            if (before) {
+                ASSERT_EQ(before->size(), after->size()) << c.what << ", record " << i;
+                ASSERT_EQ(before->substr(0, 1), after->substr(0, 1)) << c.what << ", record " << i;
+            }
         }
     }
 }
