@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "exit_status.h"
+#include "option_checks.h"
 #include "profile_check.h"
 #include "session.h"
 
@@ -19,7 +20,9 @@ public:
         return sub;
     }
 
-    int Run(Session& session) override { return CheckFile(session, file) > 0 ? STATUS_DONE : STATUS_BAD_INPUT; }
+    int Run(Session& session) override {
+        return CheckFile(session, FullPath(file)) > 0 ? STATUS_DONE : STATUS_BAD_INPUT;
+    }
 
 private:
     std::string file;

@@ -5,9 +5,9 @@
 #include "command.h"
 #include "exit_status.h"
 #include "json_output.h"
+#include "option_checks.h"
 #include "profile_check.h"
 #include "profile_dump.h"
-#include "profiles/profile_file.h"
 #include "session.h"
 
 namespace quorvel::cli {
@@ -23,16 +23,12 @@ public:
     }
 
     int Run(Session& session) override {
-        if (CheckFile(session, file) <= 0) {
-            return STATUS_BAD_INPUT;
-        }
         WorkingSet set;
-        if (ReadProfileFile(file, set) != 1) {
-            session.Error("the file " + file + " could not be read");
-            return STATUS_BAD_INPUT;
+        if (const int status = LoadFile(session, FullPath(file), set); status != STATUS_DONE) {
+            return status;
         }
         if (session.Json()) {
-            PrintJson(session.Out(), ProfileJson(set));
+            PrintJson(session.Out(), ProfileJson(set, session.Texts()));
         } else {
             PrintProfile(set, session.Texts(), session.Out());
         }

@@ -30,9 +30,13 @@ public:
         if (const int status = session.ReadArrival(); status != STATUS_DONE) {
             return status;
         }
-        const TransferResult result = ExportKeyboardToFile(session.Context(), file);
+        if (int slot = 0; session.ActiveSlot(slot) != STATUS_DONE) {
+            return STATUS_FAILED;
+        }
+        const std::filesystem::path path = FullPath(file);
+        const TransferResult result = ExportKeyboardToFile(session.Context(), path);
         if (!result.Ok()) {
-            session.Error("export failed: " + TransferFailure(result, TransferDirection::FromKeyboard, file,
+            session.Error("export failed: " + TransferFailure(result, TransferDirection::FromKeyboard, path,
                                                               session.KeyboardCount() == 0, session.Texts()));
             return STATUS_FAILED;
         }

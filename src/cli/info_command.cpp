@@ -30,9 +30,12 @@ public:
             return status;
         }
         CoreContext& context = session.Context();
-        const int activeSlot = GetActiveSlot(context);
+        int activeSlot = 0;
+        if (const int status = session.ActiveSlot(activeSlot); status != STATUS_DONE) {
+            return status;
+        }
         LightingRecords records;
-        if (activeSlot < 0 || LoadLightingFromDevice(context.device, records) != 0) {
+        if (LoadLightingFromDevice(context.device, records) != 0) {
             session.Error("the keyboard's information block could not be read");
             return STATUS_FAILED;
         }

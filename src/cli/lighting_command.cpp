@@ -1,5 +1,6 @@
 // quorvelctl lighting: prints the lighting record of a slot, or writes the options given to it in
-// one write bracket.
+// one write bracket. The options speak the window's terms: the speed slider's position, the
+// direction pictures of the mode, the colour choice's colours.
 
 #include <string>
 
@@ -10,8 +11,8 @@
 #include "json_output.h"
 #include "lighting/lighting_device.h"
 #include "lighting_output.h"
+#include "lighting_terms.h"
 #include "option_checks.h"
-#include "profiles/active_slot.h"
 #include "session.h"
 #include "user_modes.h"
 
@@ -24,43 +25,55 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* sub = app.add_subcommand(
             "lighting", "Print the lighting of a slot, or change it (all options given are written at once)");
-        slotOption =
-            sub->add_option("--slot", slot, "The slot (0, 1 or 2); default: the active slot")->check(CLI::Range(0, 2));
+        slotOption = sub->add_option("--slot", slot, "The slot (0, 1 or 2); default: the active slot")
+                         ->check(StrictIntegerCheck(0, PROFILE_SLOT_COUNT - 1));
         modeOption =
             sub->add_option("--mode", mode, "The lighting effect (1..18, 20; see info)")->check(LightingModeCheck());
-        brightnessOption =
-            sub->add_option("--brightness", brightness, "Brightness 0..5")->check(CLI::Range(0, int{BRIGHTNESS_MAX}));
-        speedOption = sub->add_option("--speed", speed, "Speed 0..4")->check(CLI::Range(0, int{SPEED_MAX}));
-        directionOption = sub->add_option("--direction", direction, "Direction of the effect: left or right")
-                              ->check(CLI::IsMember({"left", "right"}));
+        brightnessOption = sub->add_option("--brightness", brightness, "Brightness 0..5")
+                               ->check(StrictIntegerCheck(0, BRIGHTNESS_MAX));
+        speedOption = sub->add_option("--speed", speed,
+                                      "The speed slider's position 0..4 as the window shows it, 4 the fastest "
+                                      "(the keyboard stores 4 - position)")
+                          ->check(StrictIntegerCheck(0, SPEED_POSITIONS - 1));
+        directionOption = sub->add_option("--direction", direction,
+                                          "Direction as the window names it for the mode: left or right (modes 1, "
+                                          "2, 3), up or down (mode 12), outward or inward (mode 18)")
+                              ->check(DirectionNameCheck());
         colourOption = sub->add_option("--colour", colour, "Effect colour as RRGGBB (turns multicolour off)")
                            ->check(ColourCheck());
-        multicolourOption =
-            sub->add_option("--multicolour", multicolour, "Multicolour off (0) or on (1)")->check(CLI::Range(0, 1));
+        multicolourOption = sub->add_option("--multicolour", multicolour, "Multicolour off (0) or on (1)")
+                                ->check(StrictIntegerCheck(0, 1));
+        choiceColourOption =
+            sub->add_option("--choice-colour", choiceColour, "The colour choice of mode 17: red, yellow, green, blue")
+                ->check(ChoiceColourCheck());
         reportRateOption = sub->add_option("--report-rate", reportRate, "USB report rate 0..3 (report1..report4)")
-                               ->check(CLI::Range(0, int{REPORT_RATE_MAX}));
+                               ->check(StrictIntegerCheck(0, REPORT_RATE_MAX));
         userModeOption = sub->add_option("--user-mode", userMode,
                                          "Choose user mode 0..9 of the slot: sends its key colours and mode 20")
-                             ->check(CLI::Range(0, USER_MODE_COUNT - 1));
+                             ->check(StrictIntegerCheck(0, USER_MODE_COUNT - 1));
         return sub;
     }
 
     int Run(Session& session) override {
-        const LightingChange change = Change();
-        if (userModeOption->count() > 0 && change.mode != USER_LIGHTING_MODE) {
+        // What can be checked without the keyboard is checked before anything is sent to it.
+        if (userModeOption->count() > 0 && modeOption->count() > 0 && mode != USER_LIGHTING_MODE) {
             session.Error("--user-mode shows the user mode's colours in lighting mode 20; it cannot go with --mode " +
-                          std::to_string(*change.mode));
+                          std::to_string(mode));
+            return STATUS_BAD_INPUT;
+        }
+        if (ChosenMode() && !DirectionFits(session, *ChosenMode())) {
             return STATUS_BAD_INPUT;
         }
         if (const int status = session.Connect(); status != STATUS_DONE) {
             return status;
         }
-        CoreContext& context = session.Context();
-        const int target = slotOption->count() > 0 ? slot : GetActiveSlot(context);
-        if (target < 0 || target >= PROFILE_SLOT_COUNT) {
-            session.Error("the keyboard's active slot could not be read");
-            return STATUS_FAILED;
+        int target = slot;
+        if (slotOption->count() == 0) {
+            if (const int status = session.ActiveSlot(target); status != STATUS_DONE) {
+                return status;
+            }
         }
+        CoreContext& context = session.Context();
         LightingRecords records;
         if (LoadLightingFromDevice(context.device, records) != 0) {
             session.Error("the keyboard's information block could not be read");
@@ -73,7 +86,11 @@ public:
             return STATUS_FAILED;
         }
         const LightingSettings current = UnpackLightingBlock(records.blocks[index]);
+        if (!ChosenMode() && !DirectionFits(session, current.mode)) {
+            return STATUS_BAD_INPUT;
+        }
 
+        const LightingChange change = Change(current);
         if (change.Empty()) {
             const bool userModes = OffersUserModes(records.supportedModes);
             if (session.Json()) {
@@ -114,27 +131,53 @@ public:
     }
 
 private:
-    LightingChange Change() const {
-        LightingChange change;
-        if (modeOption->count() > 0) {
-            change.mode = mode;
-        } else if (userModeOption->count() > 0) {
-            change.mode = USER_LIGHTING_MODE;
+    /// Whether the direction given (if any) is one of the mode's; says why not.
+    bool DirectionFits(Session& session, int forMode) const {
+        if (directionOption->count() == 0 || DirectionByte(forMode, direction)) {
+            return true;
         }
+        const auto names = DirectionsOfMode(forMode);
+        if (!names) {
+            session.Error("lighting mode " + std::to_string(forMode) + " has no direction");
+        } else {
+            session.Error("lighting mode " + std::to_string(forMode) + " goes " + std::string(names->first) + " or " +
+                          std::string(names->second) + ", not " + direction);
+        }
+        return false;
+    }
+
+    /// The mode the options choose: --mode, else the user modes' mode for --user-mode.
+    std::optional<int> ChosenMode() const {
+        if (modeOption->count() > 0) {
+            return mode;
+        }
+        if (userModeOption->count() > 0) {
+            return USER_LIGHTING_MODE;
+        }
+        return std::nullopt;
+    }
+
+    LightingChange Change(const LightingSettings& current) const {
+        LightingChange change;
+        change.mode = ChosenMode();
         if (brightnessOption->count() > 0) {
             change.brightness = brightness;
         }
         if (speedOption->count() > 0) {
-            change.speed = speed;
+            change.speed = SpeedOfSliderPosition(speed);
         }
         if (directionOption->count() > 0) {
-            change.direction = direction == "left" ? DIRECTION_FIRST : DIRECTION_SECOND;
+            // Run() has made sure that the mode has this direction.
+            change.direction = DirectionByte(change.mode.value_or(current.mode), direction);
         }
         if (colourOption->count() > 0) {
             change.colour = ParseColour(colour);
         }
         if (multicolourOption->count() > 0) {
             change.multicolour = multicolour != 0;
+        }
+        if (choiceColourOption->count() > 0) {
+            change.choiceColour = ChoiceColourOfName(choiceColour);
         }
         if (reportRateOption->count() > 0) {
             change.reportRate = reportRate;
@@ -149,6 +192,7 @@ private:
     CLI::Option* directionOption = nullptr;
     CLI::Option* colourOption = nullptr;
     CLI::Option* multicolourOption = nullptr;
+    CLI::Option* choiceColourOption = nullptr;
     CLI::Option* reportRateOption = nullptr;
     CLI::Option* userModeOption = nullptr;
     int slot = 0;
@@ -158,6 +202,7 @@ private:
     std::string direction;
     std::string colour;
     int multicolour = 0;
+    std::string choiceColour;
     int reportRate = 0;
     int userMode = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <map>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -28,6 +29,24 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
 
 namespace {
 
+/// No command was recognised: says which word was taken for one, and which commands there are.
+int NoCommand(const CLI::App& app) {
+    std::string unknown;
+    for (const std::string& argument : app.remaining()) {
+        if (!argument.starts_with("-")) {
+            unknown = argument;
+            break;
+        }
+    }
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    std::cerr << "quorvelctl: " << (unknown.empty() ? "no command given" : "unknown command \"" + unknown + "\"")
+              << "; the commands are " << names << " (see --help)\n";
+    return STATUS_BAD_INPUT;
+}
+
 int Main(int argc, char** argv) {
     CLI::App app{"Sets up the Quorvel keyboard: profile slots, profile files and lighting.", "quorvelctl"};
     GlobalOptions options;
@@ -52,6 +71,9 @@ int Main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && app.get_subcommands().empty()) {
+            return NoCommand(app);
+        }
         // Help and version end well; every other parse error is bad input, and nothing was sent.
         return app.exit(error) == 0 ? STATUS_DONE : STATUS_BAD_INPUT;
     }

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "lighting/lighting_block.h"
+#include "lighting_terms.h"
+#include "platform/write_target.h"
 
 namespace quorvel::cli {
 
@@ -36,17 +38,59 @@ CLI::Validator ColourCheck() {
         "RRGGBB", "colour");
 }
 
+std::optional<int> ParseStrictInteger(std::string_view text, int min, int max) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < min || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+CLI::Validator StrictIntegerCheck(int min, int max) {
+    const std::string range = std::to_string(min) + ".." + std::to_string(max);
+    return CLI::Validator(
+        [min, max, range](std::string& value) -> std::string {
+            return ParseStrictInteger(value, min, max)
+                       ? std::string()
+                       : "\"" + value + "\" is not a number from " + range + " (digits alone)";
+        },
+        range, "strict integer");
+}
+
 CLI::Validator LightingModeCheck() {
     return CLI::Validator(
         [](std::string& value) -> std::string {
-            int mode = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), mode);
-            if (error != std::errc{} || end != value.data() + value.size() || !KnownLightingMode(mode)) {
+            const std::optional<int> mode = ParseStrictInteger(value, 1, USER_LIGHTING_MODE);
+            if (!mode || !KnownLightingMode(*mode)) {
                 return "\"" + value + "\" is no lighting mode: give 1 to 18 or 20";
             }
             return {};
         },
         "1..18|20", "mode");
+}
+
+CLI::Validator DirectionNameCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            return IsDirectionName(value) ? std::string()
+                                          : "\"" + value +
+                                                "\" is no direction: give left or right (modes 1, 2, 3), up or down "
+                                                "(mode 12), outward or inward (mode 18)";
+        },
+        "NAME", "direction");
+}
+
+CLI::Validator ChoiceColourCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            return ChoiceColourOfName(value) ? std::string()
+                                             : "\"" + value + "\" is no colour choice: give red, yellow, green or blue";
+        },
+        "red|yellow|green|blue", "colour choice");
 }
 
 CLI::Validator WritableFileCheck() {
@@ -59,11 +103,22 @@ CLI::Validator WritableFileCheck() {
             }
             const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
             if (!std::filesystem::is_directory(folder, error)) {
-                return "the folder " + folder.string() + " does not exist";
+                return "the folder " + FullPath(folder.string()).string() + " does not exist";
+            }
+            if (ResolveWriteTarget(file).refused) {
+                return FullPath(value).string() +
+                       " runs through a symbolic link in a shared folder that belongs to another user; it is not "
+                       "followed";
             }
             return {};
         },
         "FILE", "writable file");
+}
+
+std::filesystem::path FullPath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::filesystem::path(path) : absolute.lexically_normal();
 }
 
 } // namespace quorvel::cli

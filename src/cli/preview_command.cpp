@@ -71,18 +71,18 @@ public:
         CLI::App* sub = app.add_subcommand(
             "preview", "Show a lighting effect as the window previews it on its keys (no keyboard needed): animated "
                        "on a terminal, the last frame when piped, the key colours of every tick with --json");
-        sub->add_option("--mode", mode, "The lighting effect, 1..20")->required()->check(CLI::Range(1, 20));
+        sub->add_option("--mode", mode, "The lighting effect, 1..20")->required()->check(StrictIntegerCheck(1, 20));
         sub->add_option("--direction", direction, "Direction of the effect: left or right (default right)")
             ->check(CLI::IsMember({"left", "right"}));
         multicolourOption = sub->add_option("--multicolour", multicolour,
                                             "Multicolour off (0) or on (1); default on, off when --colour is given")
-                                ->check(CLI::Range(0, 1));
+                                ->check(StrictIntegerCheck(0, 1));
         colourOption =
             sub->add_option("--colour", colour, "Effect colour as RRGGBB (default FFFFFF)")->check(ColourCheck());
         ticksOption = sub->add_option("--ticks", ticks,
                                       "Ticks of 50 ms to run, 1..100000; default: until interrupted on a terminal, "
                                       "else 1")
-                          ->check(CLI::Range(1, TICKS_MAX));
+                          ->check(StrictIntegerCheck(1, TICKS_MAX));
         sub->add_option("--seed", seed,
                         "Second the random numbers start from (default 1); they change every 20 ticks, as the "
                         "window's do every second");

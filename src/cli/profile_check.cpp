@@ -1,5 +1,6 @@
 #include "profile_check.h"
 
+#include "exit_status.h"
 #include "profiles/profile_file.h"
 #include "session.h"
 #include "text/safe_format.h"
@@ -15,6 +16,17 @@ int CheckFile(Session& session, const std::filesystem::path& file) {
         session.Prompts().Inform(FillString(session.Texts().Text("PROFILE_FORMAT_ERROR"), file.string()));
     }
     return result;
+}
+
+int LoadFile(Session& session, const std::filesystem::path& file, WorkingSet& into) {
+    if (CheckFile(session, file) <= 0) {
+        return STATUS_BAD_INPUT;
+    }
+    if (ReadProfileFile(file, into) != 1) {
+        session.Error("the file " + file.string() + " is damaged: its content cannot be read");
+        return STATUS_BAD_INPUT;
+    }
+    return STATUS_DONE;
 }
 
 } // namespace quorvel::cli

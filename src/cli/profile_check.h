@@ -4,6 +4,10 @@
 
 #include <filesystem>
 
+namespace quorvel {
+struct WorkingSet;
+}
+
 namespace quorvel::cli {
 
 class Session;
@@ -14,5 +18,12 @@ class Session;
  * @return the check's result: 1 valid, 0 or below refused
  */
 int CheckFile(Session& session, const std::filesystem::path& file);
+
+/**
+ * Checks a file and reads it whole into `into`; a file that passes the check but cannot be read
+ * is told to be damaged.
+ * @return STATUS_DONE, or STATUS_BAD_INPUT with the reason printed
+ */
+int LoadFile(Session& session, const std::filesystem::path& file, WorkingSet& into);
 
 } // namespace quorvel::cli

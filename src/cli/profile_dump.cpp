@@ -1,11 +1,13 @@
 #include "profile_dump.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 
 #include "model/byte_order.h"
 #include "model/keycodes.h"
+#include "model/media_keys.h"
 #include "model/utf16.h"
 #include "text/language_texts.h"
 
@@ -14,6 +16,8 @@ namespace quorvel::cli {
 namespace {
 
 constexpr unsigned DUMPED_SLOTS = 3;
+/// Keyboard functions 0..10, named by FUNC_KEY_DESC1..FUNC_KEY_DESC11.
+constexpr std::uint32_t FUNCTION_COUNT = 11;
 constexpr std::array<const char*, 9> KIND_NAMES = {"default",   "disabled", "key",   "program", "macro",
                                                    "stopMacro", "text",     "media", "function"};
 
@@ -45,10 +49,49 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-/// The record's text in UTF-8; null when its slot is empty.
-nlohmann::json RecordText(const WorkingSet& set, unsigned record) {
+/// Characters of a record's text that the dump shows; the rest is left out, so that a file whose
+/// records share one huge text does not make a huge dump.
+constexpr std::size_t SHOWN_TEXT_CHARS = 4096;
+
+struct ShownText {
+    /// The text (up to SHOWN_TEXT_CHARS characters) in UTF-8; null when the slot is empty.
+    nlohmann::json text;
+    /// Its length in UTF-16 characters, and whether it was cut.
+    std::size_t length = 0;
+    bool cut = false;
+};
+
+ShownText RecordText(const WorkingSet& set, unsigned record) {
     const auto text = set.texts.Text(record);
-    return text ? nlohmann::json(Utf8FromUtf16(*text)) : nlohmann::json(nullptr);
+    if (!text) {
+        return {nlohmann::json(nullptr)};
+    }
+    std::size_t shown = std::min(text->size(), SHOWN_TEXT_CHARS);
+    // Never half a surrogate pair.
+    if (shown < text->size() && shown > 0 && (*text)[shown - 1] >= 0xD800 && (*text)[shown - 1] <= 0xDBFF) {
+        --shown;
+    }
+    return {nlohmann::json(Utf8FromUtf16(text->substr(0, shown))), text->size(), shown < text->size()};
+}
+
+/// Whether a record's `param` is the G code such a record carries (G-key records only).
+bool ParamIsGCode(unsigned index, const KeyAction& action) {
+    return IsGKeyRecord(index) && action.param == GKeyCodeOfRecord(index - G_KEY_FIRST_RECORD);
+}
+
+/// Whether `param` is a play count: in a macro record, 1..255.
+bool ParamIsPlayCount(const KeyAction& action) {
+    return action.kind == KIND_MACRO && action.param >= 1 && action.param <= 255;
+}
+
+/// The multimedia key of a media record's position; 0 for a position past the list.
+KeyCode MediaKey(std::uint32_t position) {
+    return position < MediaKeyList.size() ? MediaKeyList[position] : 0;
+}
+
+/// The name of a keyboard function 0..10 in the language file.
+std::string FunctionName(const LanguageTexts& texts, std::uint32_t function) {
+    return function < FUNCTION_COUNT ? texts.Text("FUNC_KEY_DESC" + std::to_string(function + 1)) : std::string();
 }
 
 struct HeaderField {
@@ -91,7 +134,8 @@ nlohmann::json HeaderJson(const ProfileImage& image) {
     return header;
 }
 
-nlohmann::json RecordJson(const WorkingSet& set, unsigned slot, unsigned index, const KeyAction& action) {
+nlohmann::json RecordJson(const WorkingSet& set, unsigned slot, unsigned index, const KeyAction& action,
+                          const LanguageTexts& texts) {
     nlohmann::json record = {
         {"index", index},
         {"kind", KindName(action.kind)},
@@ -104,8 +148,31 @@ nlohmann::json RecordJson(const WorkingSet& set, unsigned slot, unsigned index, 
     } else {
         record["key"] = NameOrNull(index < KEY_TABLE_ROWS ? KeyCodeTable[index].englishName : std::string_view{});
     }
+    if (ParamIsPlayCount(action)) {
+        record["playCount"] = action.param;
+    }
+    if (ParamIsGCode(index, action)) {
+        record["gCode"] = Hex(action.param, 4);
+    }
+    switch (action.kind) {
+    case KIND_KEY:
+        record["target"] = NameOrNull(action.code <= 0xFFFF ? EnglishName(static_cast<KeyCode>(action.code)) : "");
+        break;
+    case KIND_MEDIA:
+        record["target"] = NameOrNull(MediaKey(action.code) != 0 ? EnglishName(MediaKey(action.code)) : "");
+        break;
+    case KIND_FUNCTION:
+        record["target"] = NameOrNull(FunctionName(texts, action.code));
+        break;
+    default:
+        break;
+    }
     if (KindHasText(action.kind)) {
-        record["text"] = RecordText(set, RecordAddress(slot, index));
+        const ShownText shown = RecordText(set, RecordAddress(slot, index));
+        record["text"] = shown.text;
+        if (shown.cut) {
+            record["textLength"] = shown.length;
+        }
     }
     return record;
 }
@@ -142,17 +209,32 @@ std::string RecordDetail(const WorkingSet& set, unsigned slot, unsigned index, c
     switch (a.kind) {
     case KIND_KEY:
         return "key " + KeyNameOf(texts, static_cast<KeyCode>(a.code)) + " (" + Hex(a.code, 3) + ")";
-    case KIND_MACRO:
-        return "macro " + std::to_string(a.code & 0xFFFF) + ", played " + std::to_string(a.param) + " times";
-    case KIND_MEDIA:
-        return "multimedia function " + std::to_string(a.code);
-    case KIND_FUNCTION:
-        return "keyboard function " + std::to_string(a.code) + " (" +
-               texts.Text("FUNC_KEY_DESC" + std::to_string(a.code + 1)) + ")";
+    case KIND_MACRO: {
+        std::string detail = "macro " + std::to_string(a.code & 0xFFFF);
+        if (ParamIsPlayCount(a)) {
+            detail += ", played " + std::to_string(a.param) + " times";
+        } else if (!ParamIsGCode(index, a)) {
+            detail += ", parameter " + std::to_string(a.param) + " (no play count)";
+        }
+        return detail;
+    }
+    case KIND_MEDIA: {
+        const KeyCode media = MediaKey(a.code);
+        return "multimedia " + (media != 0 ? KeyNameOf(texts, media) : "(position " + std::to_string(a.code) + ")");
+    }
+    case KIND_FUNCTION: {
+        const std::string name = FunctionName(texts, a.code);
+        return "function " + (name.empty() ? "(number " + std::to_string(a.code) + ")" : name);
+    }
     case KIND_PROGRAM:
     case KIND_TEXT: {
-        const nlohmann::json text = RecordText(set, RecordAddress(slot, index));
-        return std::string(KindName(a.kind)) + " " + (text.is_null() ? "(no text)" : text.dump());
+        const ShownText shown = RecordText(set, RecordAddress(slot, index));
+        std::string detail =
+            std::string(KindName(a.kind)) + " " + (shown.text.is_null() ? "(no text)" : shown.text.dump());
+        if (shown.cut) {
+            detail += " ... (" + std::to_string(shown.length) + " characters in all)";
+        }
+        return detail;
     }
     default:
         return KindName(a.kind);
@@ -165,7 +247,7 @@ const char* KindName(std::uint16_t kind) {
     return kind < KIND_NAMES.size() ? KIND_NAMES[kind] : "unknown";
 }
 
-nlohmann::json ProfileJson(const WorkingSet& set) {
+nlohmann::json ProfileJson(const WorkingSet& set, const LanguageTexts& texts) {
     const ProfileImage& image = *set.image;
     nlohmann::json slots = nlohmann::json::array();
     for (unsigned slot = 0; slot < DUMPED_SLOTS; ++slot) {
@@ -173,7 +255,7 @@ nlohmann::json ProfileJson(const WorkingSet& set) {
         for (unsigned index = 0; index < PROFILE_BLOCK_RECORDS; ++index) {
             const KeyAction action = image.Record(RecordAddress(slot, index));
             if (action.kind != KIND_DEFAULT) {
-                records.push_back(RecordJson(set, slot, index, action));
+                records.push_back(RecordJson(set, slot, index, action, texts));
             }
         }
         slots.push_back({{"slot", slot}, {"records", std::move(records)}});

@@ -16,7 +16,8 @@ class LanguageTexts;
 namespace quorvel::cli {
 
 /// {"header": {field: value}, "slots": [{"slot", "records": [...]}], "macros": [...]}; see the README.
-nlohmann::json ProfileJson(const WorkingSet& set);
+/// Keyboard functions are named in the language file's words.
+nlohmann::json ProfileJson(const WorkingSet& set, const LanguageTexts& texts);
 
 /// The same for a reader, with key names from the language file. The set must hold an image.
 void PrintProfile(const WorkingSet& set, const LanguageTexts& texts, std::ostream& out);

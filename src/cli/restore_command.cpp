@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "exit_status.h"
+#include "option_checks.h"
 #include "profile_check.h"
 #include "profiles/profile_folder.h"
 #include "profiles/profile_store.h"
@@ -25,8 +26,10 @@ public:
     }
 
     int Run(Session& session) override {
-        // A file that fails the check is refused before the keyboard is reached at all.
-        if (CheckFile(session, file) <= 0) {
+        // A file that fails the check, or cannot be read whole, is refused before the keyboard is
+        // reached at all.
+        const std::filesystem::path path = FullPath(file);
+        if (WorkingSet checked; LoadFile(session, path, checked) != STATUS_DONE) {
             session.Tell("MAIN_PROMPT_INPORT");
             return STATUS_BAD_INPUT;
         }
@@ -36,7 +39,10 @@ public:
         if (const int status = session.ReadArrival(); status != STATUS_DONE) {
             return status;
         }
-        const TransferResult result = RestoreProfile(session.Context(), file, !noVerify);
+        if (int slot = 0; session.ActiveSlot(slot) != STATUS_DONE) {
+            return STATUS_FAILED;
+        }
+        const TransferResult result = RestoreProfile(session.Context(), path, !noVerify);
         if (result.Ok()) {
             return STATUS_DONE;
         }

@@ -24,7 +24,7 @@ Session::Session(const GlobalOptions& options_, std::ostream& out_, std::ostream
     , environment(Environment::FromProcess())
     , prompts(err_, options_.yes) {
     paths = AppPaths::Build(CurrentExecutablePath(), environment);
-    settings = std::make_unique<SettingsStore>(paths.settingsFile);
+    settings = std::make_unique<SettingsStore>(paths.settingsFile, SettingsStore::Access::ReadOnly);
     texts = std::make_unique<LanguageTexts>(paths, *settings, environment);
     FindLanguageFile();
     context = std::make_unique<CoreContext>(paths, *texts, prompts);
@@ -97,6 +97,19 @@ int Session::KeyboardCount() const {
 int Session::ReadArrival() {
     if (const int read = ReadMacroAreaSize(*context); read != RESULT_DONE) {
         Error("the keyboard's information block could not be read (result " + std::to_string(read) + ")");
+        return STATUS_FAILED;
+    }
+    return STATUS_DONE;
+}
+
+int Session::ActiveSlot(int& slot) {
+    slot = GetActiveSlot(*context);
+    if (slot == PROFILE_SLOT_UNKNOWN) {
+        Error("the keyboard's active slot could not be read");
+        return STATUS_FAILED;
+    }
+    if (slot < 0 || slot >= PROFILE_SLOT_COUNT) {
+        Error("the keyboard reports active slot " + std::to_string(slot) + ", which is none of its slots 0, 1 and 2");
         return STATUS_FAILED;
     }
     return STATUS_DONE;

@@ -2,6 +2,8 @@
 
 // What every command runs on: the program's paths and language texts, the prompts on stderr, and,
 // once a command asks for it, the keyboard through the chosen device library and the core's context.
+// The tool reads the program's settings but never writes them: the language is the one stored, else
+// the one of the locale.
 
 #include <iosfwd>
 #include <memory>
@@ -67,6 +69,13 @@ public:
      * @return STATUS_DONE or STATUS_FAILED
      */
     int ReadArrival();
+
+    /**
+     * The keyboard's active slot, with one message for every command when it cannot be read or is
+     * none of the slots 0..2 (after Connect).
+     * @return STATUS_DONE with `slot` set, or STATUS_FAILED
+     */
+    int ActiveSlot(int& slot);
 
 private:
     void FindLanguageFile();

@@ -5,6 +5,7 @@
 #include "command.h"
 #include "exit_status.h"
 #include "json_output.h"
+#include "option_checks.h"
 #include "profiles/active_slot.h"
 #include "session.h"
 
@@ -16,7 +17,8 @@ class SlotCommand : public Command {
 public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* sub = app.add_subcommand("slot", "Print the active profile slot, or make slot N the active one");
-        newSlot = sub->add_option("N", slot, "The slot to make active (0, 1 or 2)")->check(CLI::Range(0, 2));
+        newSlot = sub->add_option("N", slot, "The slot to make active (0, 1 or 2)")
+                      ->check(StrictIntegerCheck(0, PROFILE_SLOT_COUNT - 1));
         return sub;
     }
 
@@ -32,10 +34,9 @@ public:
                 return STATUS_FAILED;
             }
         }
-        const int active = GetActiveSlot(context);
-        if (active < 0) {
-            session.Error("the keyboard's active slot could not be read");
-            return STATUS_FAILED;
+        int active = 0;
+        if (const int status = session.ActiveSlot(active); status != STATUS_DONE) {
+            return status;
         }
         if (session.Json()) {
             PrintJson(session.Out(), {{"activeSlot", active}});

@@ -71,9 +71,10 @@ TEST_F(CliKeyboard, InfoJsonDescribesTheKeyboardAndEachSlotsLighting) {
     for (int slot = 0; slot < 3; ++slot) {
         const nlohmann::json& l = lighting[static_cast<std::size_t>(slot)];
         EXPECT_EQ(l.at("slot"), slot);
-        for (const char* number : {"mode", "brightness", "speed", "multicolour", "reportRate", "choiceColour"}) {
+        for (const char* number : {"mode", "brightness", "speed", "multicolour", "reportRate"}) {
             EXPECT_TRUE(l.at(number).is_number_integer()) << number;
         }
+        EXPECT_EQ(l.at("choiceColour"), "red");
         EXPECT_TRUE(std::regex_match(l.at("colour").get<std::string>(), std::regex("[0-9A-F]{6}")));
     }
     EXPECT_EQ(lighting[0].at("reportRate"), 3);
@@ -160,21 +161,29 @@ TEST_P(CliLighting, OptionLandsAtItsOffsetOfTheSlotsRecordInOneBracket) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CliLighting,
-    ::testing::Values(LightingCase{"Brightness", {"--brightness", "3"}, 0, {{1, {3}}}},
-                      LightingCase{"Speed", {"--slot", "1", "--speed", "0"}, 1, {{2, {0}}}},
-                      LightingCase{"DirectionLeft", {"--slot", "2", "--direction", "left"}, 2, {{3, {255}}}},
-                      LightingCase{"DirectionRight", {"--direction", "right"}, 0, {{3, {0}}}},
-                      LightingCase{
-                          "Colour", {"--slot", "1", "--colour", "12AB9F"}, 1, {{4, {0}}, {5, {0x12, 0xAB, 0x9F}}}},
-                      LightingCase{"MulticolourOn", {"--multicolour", "1"}, 0, {{4, {1}}}},
-                      LightingCase{"MulticolourOff", {"--slot", "2", "--multicolour", "0"}, 2, {{4, {0}}}},
-                      LightingCase{"ReportRate", {"--report-rate", "2"}, 0, {{15, {2}}}},
-                      LightingCase{"ModeWithoutMulticolour", {"--mode", "6"}, 0, {{0, {6}}}},
-                      LightingCase{"ModeWithMulticolour", {"--slot", "1", "--mode", "13"}, 1, {{0, {13}}, {4, {1}}}},
-                      LightingCase{"Together",
-                                   {"--slot", "2", "--mode", "5", "--colour", "#010203", "--speed", "4"},
-                                   2,
-                                   {{0, {5}}, {2, {4}}, {4, {0}}, {5, {1, 2, 3}}}}),
+    ::testing::Values(
+        LightingCase{"Brightness", {"--brightness", "3"}, 0, {{1, {3}}}},
+        LightingCase{"SpeedSlowest", {"--slot", "1", "--speed", "0"}, 1, {{2, {4}}}},
+        LightingCase{"SpeedPositionOne", {"--speed", "1"}, 0, {{2, {3}}}},
+        LightingCase{"ChoiceColour", {"--choice-colour", "green"}, 0, {{17, {2}}}},
+        LightingCase{"ChoiceColourBlue", {"--slot", "2", "--choice-colour", "blue"}, 2, {{17, {3}}}},
+        LightingCase{"UpInMode12", {"--mode", "12", "--direction", "up"}, 0, {{0, {12}}, {3, {255}}}},
+        LightingCase{"InwardInMode18", {"--mode", "18", "--direction", "inward"}, 0, {{0, {18}}, {3, {0}}}},
+        LightingCase{"DirectionLeft",
+                     {"--slot", "2", "--mode", "2", "--direction", "left"},
+                     2,
+                     {{0, {2}}, {3, {255}}, {4, {1}}}},
+        LightingCase{"DirectionRight", {"--mode", "3", "--direction", "right"}, 0, {{0, {3}}, {3, {0}}, {4, {1}}}},
+        LightingCase{"Colour", {"--slot", "1", "--colour", "12AB9F"}, 1, {{4, {0}}, {5, {0x12, 0xAB, 0x9F}}}},
+        LightingCase{"MulticolourOn", {"--multicolour", "1"}, 0, {{4, {1}}}},
+        LightingCase{"MulticolourOff", {"--slot", "2", "--multicolour", "0"}, 2, {{4, {0}}}},
+        LightingCase{"ReportRate", {"--report-rate", "2"}, 0, {{15, {2}}}},
+        LightingCase{"ModeWithoutMulticolour", {"--mode", "6"}, 0, {{0, {6}}}},
+        LightingCase{"ModeWithMulticolour", {"--slot", "1", "--mode", "13"}, 1, {{0, {13}}, {4, {1}}}},
+        LightingCase{"Together",
+                     {"--slot", "2", "--mode", "5", "--colour", "#010203", "--speed", "4"},
+                     2,
+                     {{0, {5}}, {2, {0}}, {4, {0}}, {5, {1, 2, 3}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliKeyboard, LightingPrintsASlotAndRefusesAModeTheKeyboardLacks) {
@@ -198,6 +207,105 @@ TEST_F(CliKeyboard, LightingPrintsASlotAndRefusesAModeTheKeyboardLacks) {
     const auto commands = CommandsOf(folder.TraceWrites());
     EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_LIGHTING), 0);
     EXPECT_EQ(folder.State(), state);
+}
+
+TEST_F(CliKeyboard, LightingIsShownInTheWindowsTerms) {
+    struct Shown {
+        const char* name;
+        std::uint8_t mode, speed, direction, choice;
+        int position;
+        const char* directionName; // null: the mode has none
+        const char* choiceName;
+    };
+    const Shown cases[] = {
+        {"mode 12 upwards", 12, 1, 255, 3, 3, "up", "blue"},
+        {"mode 12 downwards", 12, 0, 0, 1, 4, "down", "yellow"},
+        {"mode 18 outwards", 18, 4, 255, 2, 0, "outward", "green"},
+        {"mode 2 to the right", 2, 2, 7, 0, 2, "right", "red"},
+        {"mode 5 has no direction", 5, 3, 255, 0, 1, nullptr, "red"},
+        {"bytes past the controls", 1, 9, 0, 9, 0, "right", "red"},
+    };
+    for (const Shown& c : cases) {
+        auto state = folder.State();
+        state[STATE_LIGHTING + 0] = c.mode;
+        state[STATE_LIGHTING + 2] = c.speed;
+        state[STATE_LIGHTING + 3] = c.direction;
+        state[STATE_LIGHTING + 17] = c.choice;
+        folder.SetState(state);
+
+        const ToolResult json = Run({"lighting", "--json"});
+        ASSERT_EQ(json.status, 0) << c.name << ": " << json.err;
+        const nlohmann::json l = nlohmann::json::parse(json.out);
+        EXPECT_EQ(l.at("speed"), c.position) << c.name;
+        EXPECT_EQ(l.at("direction"), c.directionName ? nlohmann::json(c.directionName) : nlohmann::json()) << c.name;
+        EXPECT_EQ(l.at("choiceColour"), c.choiceName) << c.name;
+
+        const ToolResult text = Run({"lighting"});
+        ASSERT_EQ(text.status, 0) << c.name << ": " << text.err;
+        EXPECT_NE(text.out.find(", speed " + std::to_string(c.position) + ","), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("direction") != std::string::npos, c.directionName != nullptr) << text.out;
+        if (c.directionName) {
+            EXPECT_NE(text.out.find(std::string("direction ") + c.directionName + ","), std::string::npos) << text.out;
+        }
+        EXPECT_NE(text.out.find(std::string("colour choice ") + c.choiceName), std::string::npos) << text.out;
+    }
+}
+
+TEST_F(CliKeyboard, ADirectionTheModeLacksIsRefusedBeforeAnythingIsWritten) {
+    struct Refused {
+        std::uint8_t currentMode;
+        Args options;
+        const char* says;
+        bool read; // whether the keyboard had to be asked for its mode
+    };
+    const Refused cases[] = {
+        {5, {"--direction", "left"}, "mode 5 has no direction", true},
+        {12, {"--direction", "left", "--brightness", "1"}, "mode 12 goes up or down, not left", true},
+        {1, {"--direction", "up"}, "mode 1 goes left or right, not up", true},
+        {1, {"--mode", "20", "--direction", "left"}, "mode 20 has no direction", false},
+        {1, {"--mode", "18", "--direction", "up"}, "mode 18 goes outward or inward, not up", false},
+    };
+    for (const Refused& c : cases) {
+        auto state = folder.State();
+        state[STATE_LIGHTING] = c.currentMode;
+        folder.SetState(state);
+        folder.ClearTrace();
+        Args arguments{"lighting"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolResult r = Run(arguments);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        const auto commands = CommandsOf(folder.TraceWrites());
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_LIGHTING), 0) << c.says;
+        EXPECT_EQ(commands.empty(), !c.read) << c.says;
+        EXPECT_EQ(folder.State(), state) << c.says;
+    }
+}
+
+TEST_F(CliKeyboard, AnActiveSlotByteBeyondTheSlotsGetsOneMessageEverywhere) {
+    const fs::path sample = SampleFile();
+    auto state = folder.State();
+    state[STATE_INFO + 10] = 7;
+    folder.SetState(state);
+    const std::string message = "the keyboard reports active slot 7, which is none of its slots 0, 1 and 2";
+    for (const Args& command :
+         {Args{"info"}, Args{"info", "--json"}, Args{"slot"}, Args{"lighting"}, Args{"lighting", "--brightness", "1"},
+          Args{"export", "out.ktp"}, Args{"restore", sample.string()}}) {
+        folder.ClearTrace();
+        const ToolResult r = Run(command);
+        EXPECT_EQ(r.status, 1) << command[0];
+        EXPECT_NE(r.err.find(message), std::string::npos) << command[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "") << command[0];
+        const auto commands = CommandsOf(folder.TraceWrites());
+        for (const std::uint8_t written : {CMD_WRITE_LIGHTING, CMD_WRITE_KEYMAP, CMD_WRITE_MACROS}) {
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), written), 0) << command[0];
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder.File("out.ktp")));
+    // Choosing a slot mends it.
+    ASSERT_EQ(Run({"slot", "1"}).status, 0);
+    EXPECT_EQ(folder.State().at(STATE_INFO + 10), 1);
+    EXPECT_EQ(Run({"slot"}).out, "1\n");
 }
 
 TEST_F(CliKeyboard, ExportAndRestoreRoundTrip) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/configuration_sets.h"
+#include "model/profile_image.h"
 #include "profiles/profile_file.h"
 #include "text/safe_format.h"
 #include "tool_run.h"
@@ -110,9 +111,14 @@ TEST_F(CliFiles, DumpJsonListsAssignedRecordsMacrosAndTexts) {
     }
     EXPECT_EQ(slots[0].at("records").size(), 9u);
     EXPECT_EQ(record(0, 0x1E),
-              (nlohmann::json{{"index", 0x1E}, {"kind", "key"}, {"code", 0x30}, {"param", 0}, {"key", "A"}}));
+              (nlohmann::json{
+                  {"index", 0x1E}, {"kind", "key"}, {"code", 0x30}, {"param", 0}, {"key", "A"}, {"target", "B"}}));
     EXPECT_EQ(record(0, 0x10).at("kind"), "macro");
     EXPECT_EQ(record(0, 0x10).at("param"), 3);
+    EXPECT_EQ(record(0, 0x10).at("playCount"), 3);
+    EXPECT_EQ(record(0, 0x12).at("kind"), "media");
+    EXPECT_EQ(record(0, 0x12).at("target"), "V+");
+    EXPECT_EQ(record(0, 0x13).at("target"), Text("FUNC_KEY_DESC5"));
     EXPECT_EQ(record(0, 0x11).at("kind"), "stopMacro");
     EXPECT_EQ(record(0, 0x15).at("kind"), "program");
     EXPECT_EQ(record(0, 0x15).at("text"), "/usr/bin/gimp");
@@ -123,6 +129,8 @@ TEST_F(CliFiles, DumpJsonListsAssignedRecordsMacrosAndTexts) {
     EXPECT_EQ(record(2, 267).at("key"), "G3");
     EXPECT_EQ(record(2, 267).at("bank"), "B");
     EXPECT_EQ(record(2, 267).at("kind"), "function");
+    EXPECT_EQ(record(2, 267).at("gCode"), "0x1303");
+    EXPECT_FALSE(record(2, 267).contains("playCount"));
 
     const nlohmann::json& macros = dump.at("macros");
     ASSERT_EQ(macros.size(), 3u);
@@ -142,10 +150,77 @@ TEST_F(CliFiles, DumpJsonListsAssignedRecordsMacrosAndTexts) {
 TEST_F(CliFiles, DumpTextNamesKeysInTheLanguage) {
     const ToolResult r = folder.Run({"dump", sample.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* expected : {"Slot 0:", "A [30]: key B (0x030)", "G1 (bank A) [256]: macro 1, played 1 times",
-                                 "program \"/usr/bin/gimp\"", "Macros: 3", "1 \"first\", played 1 times, 5 events"}) {
+    for (const std::string& expected :
+         {std::string("Slot 0:"), std::string("A [30]: key B (0x030)"),
+          std::string("G1 (bank A) [256]: macro 1, played 1 times"), std::string("program \"/usr/bin/gimp\""),
+          "E [18]: multimedia " + Text("MEDIA_V_ADD_7"), "R [19]: function " + Text("FUNC_KEY_DESC5"),
+          std::string("Macros: 3"), std::string("1 \"first\", played 1 times, 5 events")}) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     }
+}
+
+TEST_F(CliFiles, DumpShowsEachParameterForWhatItIs) {
+    // A G key playing a macro whose parameter is still the key's G code (as read from a keyboard),
+    // and keys whose parameter is nothing they use.
+    WorkingSet set = MakeSampleSet();
+    set.image->SetRecord(RecordAddress(1, GKeyRecordIndex(1, 0)), {KIND_MACRO, 0x0302, 1, 0, 0});
+    set.image->SetRecord(RecordAddress(1, 0x1E), {KIND_MACRO, 0, 3, 0, 0});
+    set.image->SetRecord(RecordAddress(1, 0x12), {KIND_MEDIA, 0, 40, 0, 0});
+    set.image->SetRecord(RecordAddress(1, 0x13), {KIND_FUNCTION, 0, 11, 0, 0});
+    const fs::path file = folder.File("parameters.ktp");
+    ASSERT_TRUE(WriteProfileFile(file, set));
+
+    const ToolResult text = folder.Run({"dump", file.string()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* expected : {"G2 (bank A) [257]: macro 1\n", "A [30]: macro 3, parameter 0 (no play count)\n",
+                                 "E [18]: multimedia (position 40)\n", "R [19]: function (number 11)\n"}) {
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+    }
+    EXPECT_EQ(text.out.find("770"), std::string::npos) << text.out;
+
+    const ToolResult json = folder.Run({"dump", "--json", file.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json& records = nlohmann::json::parse(json.out).at("slots").at(1).at("records");
+    for (const nlohmann::json& r : records) {
+        if (r.at("index") == 257) {
+            EXPECT_EQ(r.at("gCode"), "0x0302");
+            EXPECT_FALSE(r.contains("playCount"));
+        }
+        if (r.at("index") == 0x12 || r.at("index") == 0x13) {
+            EXPECT_TRUE(r.at("target").is_null()) << r.dump();
+        }
+    }
+}
+
+TEST_F(CliFiles, MessagesAboutAFileNameItsFullPath) {
+    auto bytes = ReadBytes(sample);
+    bytes[30] = 2;
+    WriteBytes(folder.File("damaged.ktp"), bytes);
+    const std::string full = folder.File("damaged.ktp").string();
+    for (const Args& command : {Args{"check", "damaged.ktp"}, Args{"dump", "./damaged.ktp"},
+                                Args{"restore", "sub/../damaged.ktp", "--simulate"}}) {
+        fs::create_directories(folder.File("sub"));
+        const ToolResult r = folder.Run(command);
+        EXPECT_EQ(r.status, 2) << command[0];
+        EXPECT_NE(r.err.find(FillString(Text("PROFILE_FORMAT_ERROR"), full)), std::string::npos)
+            << command[0] << ": " << r.err;
+    }
+    const ToolResult r = folder.Run({"export", "missing/out.ktp", "--simulate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(folder.File("missing").string()), std::string::npos) << r.err;
+    ExpectKeyboardUntouched();
+}
+
+TEST_F(CliFiles, AnUnknownCommandIsNamed) {
+    ToolResult r = folder.Run({"--json", "frobnicate", "--simulate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown command \"frobnicate\""), std::string::npos) << r.err;
+    for (const char* command : {"info", "slot", "export", "restore", "check", "dump", "lighting"}) {
+        EXPECT_NE(r.err.find(command), std::string::npos) << command << ": " << r.err;
+    }
+    r = folder.Run({"--simulate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no command given"), std::string::npos) << r.err;
 }
 
 struct BadArguments {
@@ -176,7 +251,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"SpeedFive", {"--simulate", "lighting", "--speed", "5"}},
                       BadArguments{"ColourZZZ", {"lighting", "--colour", "ZZZ", "--simulate"}},
                       BadArguments{"ColourTooLong", {"lighting", "--colour", "1234567", "--simulate"}},
-                      BadArguments{"DirectionUp", {"lighting", "--direction", "up", "--simulate"}},
+                      BadArguments{"DirectionNorth", {"lighting", "--direction", "north", "--simulate"}},
+                      BadArguments{"DirectionForAModeWithoutOne",
+                                   {"lighting", "--mode", "5", "--direction", "left", "--simulate"}},
+                      BadArguments{"LeftInMode12", {"lighting", "--mode", "12", "--direction", "left", "--simulate"}},
+                      BadArguments{"SlotInHex", {"slot", "0x1", "--simulate"}},
+                      BadArguments{"SlotWithABlank", {"slot", " 1", "--simulate"}},
+                      BadArguments{"SlotWithASign", {"slot", "+1", "--simulate"}},
+                      BadArguments{"LightingSlotWithABlank", {"lighting", "--slot", " 1", "--simulate"}},
+                      BadArguments{"ModeWithABlank", {"lighting", "--mode", " 5", "--simulate"}},
+                      BadArguments{"BrightnessInHex", {"lighting", "--brightness", "0x2", "--simulate"}},
+                      BadArguments{"SpeedNegative", {"lighting", "--speed", "-1", "--simulate"}},
+                      BadArguments{"ChoiceColourPurple", {"lighting", "--choice-colour", "purple", "--simulate"}},
+                      BadArguments{"ChoiceColourNumber", {"lighting", "--choice-colour", "2", "--simulate"}},
                       BadArguments{"ModeNineteen", {"lighting", "--mode", "19", "--simulate"}},
                       BadArguments{"MulticolourTwo", {"lighting", "--multicolour", "2", "--simulate"}},
                       BadArguments{"ReportRateFour", {"lighting", "--report-rate", "4", "--simulate"}},

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,18 +77,27 @@ ToolResult ToolFolder::Run(const std::vector<std::string>& arguments,
 
     const fs::path outFile = File("tool.out");
     const fs::path errFile = File("tool.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, Root().c_str());
-
     ToolResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    // Only calls that are safe in the child of a process with threads run between fork and exec.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(Root().c_str()) != 0) {
+            ::_exit(126);
+        }
+        if (addressSpaceLimit != 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+                ::_exit(126);
+            }
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0) {
         result.err = "cannot start " + tool.string();
         return result;
     }
@@ -125,6 +134,17 @@ std::vector<std::vector<std::uint8_t>> ToolFolder::TraceWrites() const {
         writes.push_back(std::move(bytes));
     }
     return writes;
+}
+
+void ToolFolder::LimitAddressSpace(std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    bytes = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    bytes = 0;
+#endif
+#endif
+    addressSpaceLimit = bytes;
 }
 
 void ToolFolder::ClearTrace() const {

@@ -55,8 +55,16 @@ public:
     /// Forgets the trace so far.
     void ClearTrace() const;
 
+    /**
+     * Limits the address space of the tool in later runs (0: no limit); running out of it makes an
+     * allocation fail. A build with the address sanitizer reserves more than any such limit, so
+     * there the limit is not set.
+     */
+    void LimitAddressSpace(std::size_t bytes);
+
 private:
     ScratchFolder scratch;
+    std::size_t addressSpaceLimit = 0;
 };
 
 /// The command byte of every report.
