@@ -505,15 +505,16 @@ TEST_F(CliKeyboard, RestoreWithoutVerifyReadsNothingBack) {
 TEST_F(CliKeyboard, RestoreWithoutTheFactoryKeyTableSendsNoKeyTableUntilItCanBeRead) {
     const fs::path sample = SampleFile();
     const auto state = folder.State();
-    // The information block is request 1; the three tries of the factory table's first piece follow.
-    ToolResult r = Run({"restore", sample.string()}, {{"DEVBRIDGE_SIM_FAULTS", "fe:3@2"}});
+    // The information block is read at requests 1 (the macro area) and 2 (the active slot); the three
+    // tries of the factory table's first piece follow.
+    ToolResult r = Run({"restore", sample.string()}, {{"DEVBRIDGE_SIM_FAULTS", "fe:3@3"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, Text("MAIN_DEFAULT_MATRIX_PROMPT") +
                          "\nquorvelctl: restore failed: the keyboard's factory key table could not be read (the "
                          "keyboard refused it, result -103); nothing was sent\n");
     EXPECT_EQ(CommandsOf(folder.TraceWrites()),
-              (std::vector<std::uint8_t>{CMD_READ_DEVICE_INFO, CMD_READ_DEFAULT_KEYMAP, CMD_READ_DEFAULT_KEYMAP,
-                                         CMD_READ_DEFAULT_KEYMAP}));
+              (std::vector<std::uint8_t>{CMD_READ_DEVICE_INFO, CMD_READ_DEVICE_INFO, CMD_READ_DEFAULT_KEYMAP,
+                                         CMD_READ_DEFAULT_KEYMAP, CMD_READ_DEFAULT_KEYMAP}));
     EXPECT_EQ(folder.State(), state);
 
     folder.ClearTrace();
