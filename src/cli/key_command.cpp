@@ -14,6 +14,7 @@
 #include "macros/key_setting_apply.h"
 #include "model/key_matrix.h"
 #include "model/upload.h"
+#include "option_checks.h"
 #include "profiles/active_slot.h"
 #include "profiles/keyboard_export.h"
 #include "profiles/profile_folder.h"
@@ -30,8 +31,8 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* sub = app.add_subcommand(
             "key", "Show the key assignments of a slot, or assign keys (KEY=VALUE) and send the slot to the keyboard");
-        slotOption =
-            sub->add_option("--slot", slot, "The slot (0, 1 or 2); default: the active slot")->check(CLI::Range(0, 2));
+        slotOption = sub->add_option("--slot", slot, "The slot (0, 1 or 2); default: the active slot")
+                         ->check(StrictIntegerCheck(0, PROFILE_SLOT_COUNT - 1));
         sub->add_option("--bank", bank, "The bank of the G keys G1..G9 named (A or B); default: A")
             ->check(CLI::IsMember({"A", "B"}, CLI::ignore_case));
         sub->add_flag("--reread", reread,
@@ -56,11 +57,11 @@ public:
         if (const int status = session.ReadArrival(); status != STATUS_DONE) {
             return status;
         }
-        CoreContext& context = session.Context();
-        const int target = slotOption->count() > 0 ? slot : GetActiveSlot(context);
-        if (target < 0 || target >= PROFILE_SLOT_COUNT) {
-            session.Error("the keyboard's active slot could not be read");
-            return STATUS_FAILED;
+        int target = slot;
+        if (slotOption->count() == 0) {
+            if (const int status = session.ActiveSlot(target); status != STATUS_DONE) {
+                return status;
+            }
         }
         if (const int status = LoadConfiguration(session); status != STATUS_DONE) {
             return status;
@@ -127,9 +128,7 @@ private:
                 continue;
             }
             const std::string key = RecordKeyName(index, names);
-            const std::u16string* own = set.texts.Text(address);
-            const std::string value =
-                AssignedValue(record, own ? std::optional<std::u16string_view>(*own) : std::nullopt, set.macros, names);
+            const std::string value = AssignedValue(record, set.texts.Text(address), set.macros, names);
             nlohmann::json entry = {{"key", key.empty() ? "#" + std::to_string(index) : key}, {"value", value}};
             if (index >= G_KEY_FIRST_RECORD) {
                 const std::string bankName = index < G_KEY_FIRST_RECORD + G_KEYS_PER_BANK ? "A" : "B";
