@@ -1,7 +1,10 @@
 #include "gui/app/named_events.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -31,7 +34,20 @@ NamedEvents::~NamedEvents() {
 std::string NamedEvents::Name(int i, uid_t user) {
     char name[64];
     std::snprintf(name, sizeof(name), "/%sMain_%02d.%u", "Kaltrune_Event_", i, static_cast<unsigned>(user));
-    return name;
+    return name + Scope();
+}
+
+std::string NamedEvents::Scope() {
+    const char* scope = std::getenv(SCOPE_VARIABLE);
+    if (scope == nullptr || *scope == '\0' || std::strlen(scope) > SCOPE_MAX) {
+        return {};
+    }
+    for (const char* c = scope; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)) == 0 && *c != '-' && *c != '_') {
+            return {};
+        }
+    }
+    return std::string(".") + scope;
 }
 
 int NamedEvents::Create() {

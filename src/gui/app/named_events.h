@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <semaphore.h>
 #include <string>
 #include <sys/types.h>
@@ -19,8 +20,14 @@ public:
     NamedEvents(const NamedEvents&) = delete;
     NamedEvents& operator=(const NamedEvents&) = delete;
 
+    /// The variable naming a set of events of its own: programs run side by side (tests) each see
+    /// only their own set. Letters, digits, '-' and '_', at most SCOPE_MAX; anything else is ignored.
+    static constexpr const char* SCOPE_VARIABLE = "QUORVEL_EVENT_SCOPE";
+    static constexpr std::size_t SCOPE_MAX = 32;
+
     /// The name of event i (1..208) of a user: "/Kaltrune_Event_Main_01.UID" ..
-    /// "/Kaltrune_Event_Main_208.UID". Each user has a set of their own.
+    /// "/Kaltrune_Event_Main_208.UID", followed by ".SCOPE" when QUORVEL_EVENT_SCOPE names one. Each
+    /// user has a set of their own.
     static std::string Name(int i, uid_t user = ::geteuid());
 
     /**
@@ -37,6 +44,9 @@ public:
     int OpenCount() const;
 
 private:
+    /// ".SCOPE" from QUORVEL_EVENT_SCOPE, or empty.
+    static std::string Scope();
+
     std::array<sem_t*, COUNT> events{};
 };
 

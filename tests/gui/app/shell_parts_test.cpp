@@ -5,6 +5,8 @@
 #include "gui/app/named_events.h"
 #include "named_event_probe.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -74,11 +76,27 @@ TEST(TrayTip, CutTo127UnitsWithoutSplittingAPair) {
 }
 
 TEST(NamedEvents, NamesRunFrom01To208AndBelongToTheUser) {
+    const QByteArray testScope = qgetenv(NamedEvents::SCOPE_VARIABLE);
+    qunsetenv(NamedEvents::SCOPE_VARIABLE);
     EXPECT_EQ(NamedEvents::Name(1, 1000), "/Kaltrune_Event_Main_01.1000");
     EXPECT_EQ(NamedEvents::Name(9, 1000), "/Kaltrune_Event_Main_09.1000");
     EXPECT_EQ(NamedEvents::Name(99, 0), "/Kaltrune_Event_Main_99.0");
     EXPECT_EQ(NamedEvents::Name(208, 65534), "/Kaltrune_Event_Main_208.65534");
     EXPECT_EQ(NamedEvents::Name(3), NamedEvents::Name(3, geteuid()));
+    // A scope names a set of its own; one that does not fit into a name is ignored.
+    const std::pair<std::string, std::string> scopes[] = {
+        {"run-7_b", "/Kaltrune_Event_Main_01.1000.run-7_b"},
+        {std::string(32, 'x'), "/Kaltrune_Event_Main_01.1000." + std::string(32, 'x')},
+        {std::string(33, 'x'), "/Kaltrune_Event_Main_01.1000"},
+        {"a/b", "/Kaltrune_Event_Main_01.1000"},
+        {"a b", "/Kaltrune_Event_Main_01.1000"},
+        {"", "/Kaltrune_Event_Main_01.1000"},
+    };
+    for (const auto& [scope, name] : scopes) {
+        qputenv(NamedEvents::SCOPE_VARIABLE, QByteArray::fromStdString(scope));
+        EXPECT_EQ(NamedEvents::Name(1, 1000), name) << scope;
+    }
+    qputenv(NamedEvents::SCOPE_VARIABLE, testScope);
 }
 
 TEST(NamedEvents, AnEventSomebodyElseMadeFirstIsNeitherUsedNorRemoved) {
