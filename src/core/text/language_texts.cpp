@@ -132,6 +132,18 @@ std::filesystem::path LanguageTexts::LangFilePath(int index) const {
     return programFolder / name;
 }
 
+std::string LanguageTexts::MissingFileReport() const {
+    const std::filesystem::path file = LangFilePath(GetLanguageIndex());
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) {
+        return {};
+    }
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%04X", static_cast<unsigned>(GetLanguageId()));
+    return "no language file: looked for " + file.string() + " (language " + id + "); every text reads " +
+           std::string(LANG_ERROR_TEXT);
+}
+
 std::string LanguageTexts::LangText(std::string_view section, std::string_view key, int index) const {
     std::string value;
     if (!files.Lookup(LangFilePath(index), section, key, value)) {

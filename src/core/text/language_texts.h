@@ -97,6 +97,9 @@ public:
 
     /// The name of lighting mode `mode` (section MODE, key in decimal) in the current language.
     std::string ModeName(int mode) const;
+    /// Empty when the current language's file is there; otherwise what was looked for, to be told
+    /// to the user: without the file every text reads LANG_ERROR_TEXT.
+    std::string MissingFileReport() const;
 
     /// How often language files were parsed (lets tests see the cache at work).
     std::size_t ParseCount() const { return files.ParseCount(); }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel::app {
 
 CAboutDlg::CAboutDlg(const LanguageTexts& texts_, const QString& linkTarget,
@@ -51,6 +53,18 @@ void CAboutDlg::ApplyLanguage(int index) {
     text->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "GUANYU_JIESHAO", index)));
     copyright->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "GUANYU_BANQUAN", index)));
     ok->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "LANG_ABOUT_OK", index)));
+    FitToTexts();
+}
+
+void CAboutDlg::FitToTexts() {
+    // The texts arrive after the box was laid out: its size follows them, wrapped lines included,
+    // so no line is cut at the top or the bottom.
+    QLayout* box = layout();
+    box->activate();
+    const int width = std::max(TEXT_WIDTH, box->minimumSize().width());
+    const int height = box->hasHeightForWidth() ? box->totalHeightForWidth(width) : box->totalSizeHint().height();
+    setMinimumSize(width, height);
+    resize(width, height);
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {

@@ -28,6 +28,8 @@ public:
     static constexpr int IDC_ABOUT_LINK = 1124;
     static constexpr int IDC_ABOUT_TEXT = 1206;
     static constexpr int IDC_ABOUT_COPYRIGHT = 1205;
+    /// The width the box gives its wrapped texts.
+    static constexpr int TEXT_WIDTH = 380;
 
     /// `openLink` opens the link target, `openHelp` the help page (F1).
     CAboutDlg(const LanguageTexts& texts, const QString& linkTarget, std::function<int(const QString&)> openLink,
@@ -45,6 +47,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void FitToTexts();
+
     const LanguageTexts& texts;
     std::function<void()> openHelp;
     QLabel* text = nullptr;

@@ -56,12 +56,7 @@ CKaltruneDlg::CKaltruneDlg(AppContext& context_)
     deviceChangedTimer.setObjectName(QStringLiteral("TIMER_DEVICE_CHANGED"));
     deviceChangedTimer.setSingleShot(true);
     connect(&deviceChangedTimer, &QTimer::timeout, this, &CKaltruneDlg::OnDeviceChangedTimer);
-    for (const auto& [command, key] :
-         {std::pair{profiles::ID_MENU_RESTORE, "MENU_1"}, std::pair{profiles::ID_MENU_BACKUP, "MENU_2"}}) {
-        QAction* action = backupMenu.addAction(QString::fromLatin1(key));
-        action->setData(command);
-        connect(action, &QAction::triggered, this, [this, command = command] { OnCommand(command); });
-    }
+    BuildWindowMenu();
     ConnectParts();
 }
 
@@ -191,14 +186,24 @@ int CKaltruneDlg::OnInitDialog() {
     busy = new BusyIndicator(controls.BusyPicture(), context.paths.skinFolder, this);
     // 17. No taskbar button while hidden.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    // 18. Caption.
+    // 18. Caption, which the message boxes carry too.
     setWindowTitle(Text("MAIN_CAPTION"));
+    context.qtPrompts.SetTitle(windowTitle());
     // 19. The named events other processes open.
     if (const int created = keyboardEvents.Create(); created < NamedEvents::COUNT) {
         qCWarning(lcQuorvelApp) << NamedEvents::COUNT - created
                                 << "named events could not be created (their names are taken by someone else)";
     }
+    // What other systems tell a window as WM_TIMECHANGE: the clock was set.
+    clockWatch = std::make_unique<ClockChangeNotifier>(context.makeClockSource ? context.makeClockSource()
+                                                                               : SystemClockSource());
+    connect(clockWatch.get(), &ClockChangeNotifier::clockSet, this,
+            [this] { ui::PostWindowMessage(this, WM_TIMECHANGE, 0, 0); });
     qApp->installEventFilter(this);
+    // Without its language file every control reads "#Error": say which file was looked for.
+    if (const std::string missing = context.texts.MissingFileReport(); !missing.empty()) {
+        qCWarning(lcQuorvelApp).noquote() << QString::fromStdString(missing);
+    }
     // 21. The INIT stage runs from the queue; 22. the texts. 23. The preview clock is the lighting
     // panel's: it runs only while the window is shown, not minimised, with the light switch on.
     ui::PostWindowMessage(this, WM_MAIN_INIT, TAG_INIT, 0);
@@ -376,8 +381,14 @@ void CKaltruneDlg::OnCancel() {
 void CKaltruneDlg::OpenMainWindow() {
     if (context.device == nullptr || context.device->LastHandledCount() == 0) {
         qCDebug(lcQuorvelApp) << "no keyboard: window not opened";
+        // A second start while the message is up asks for it again: one message is enough.
+        if (noKeyboardShowing) {
+            return;
+        }
+        noKeyboardShowing = true;
         context.prompts.Inform(
             NoKeyboardMessage(context.texts, context.paths, context.environment, context.libraryPath));
+        noKeyboardShowing = false;
         return;
     }
     if (!openedOnce) {

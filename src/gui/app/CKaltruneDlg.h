@@ -7,6 +7,7 @@
 
 #include "gui/app/CAboutDlg.h"
 #include "gui/app/busy_indicator.h"
+#include "gui/app/clock_change.h"
 #include "gui/app/main_controls.h"
 #include "gui/app/named_events.h"
 #include "gui/app/tray_fallback.h"
@@ -105,6 +106,7 @@ private:
     void OnDeviceGone();
     void OnLanguage(int index);
     void OnDeviceChangedTimer();
+    void BuildWindowMenu();
     void OnMenuButton();
     void OpenWebButton(int id);
     void OpenLinkTarget();
@@ -122,6 +124,7 @@ private:
     macros::Kaltrune_DlgComposite keySetting;
     std::unique_ptr<CTrayIcon> tray;
     TrayFallback trayFallback{context};
+    std::unique_ptr<ClockChangeNotifier> clockWatch; // a setting of the clock applies (WM_TIMECHANGE)
     BusyIndicator* busy = nullptr;
     QPointer<CAboutDlg> about;
     NamedEvents keyboardEvents;
@@ -133,6 +136,7 @@ private:
     int trayIconShown = 0;
     int lastNormalIcon = 128;
     bool openedOnce = false;
+    bool noKeyboardShowing = false; // the no-keyboard message is on screen
 };
 
 } // namespace quorvel::app

@@ -5,6 +5,7 @@
 
 #include "model/context.h"
 #include "platform/app_paths.h"
+#include "platform/clock_watch.h"
 #include "platform/environment.h"
 #include "platform/settings_store.h"
 #include "text/language_texts.h"
@@ -51,6 +52,8 @@ struct AppContext {
 
     /// The notification area; empty: the desktop's.
     std::function<std::unique_ptr<TrayShell>()> makeTrayShell;
+    /// The clock whose setting makes the window apply; empty: the system's.
+    std::function<std::unique_ptr<ClockSource>()> makeClockSource;
     /// Opens an address in the browser; empty: the desktop's opener.
     std::function<bool(const QUrl&)> openUrl;
     /// Milliseconds that time the pauses of recorded macros; empty: the system's steady clock.

@@ -37,6 +37,8 @@ const QString VERSION_FACE = QStringLiteral("Verdana Unicode MS");
 constexpr double BUTTON_POINTS = 10;
 constexpr double LABEL_POINTS = 10;
 constexpr int SWITCH_TEXT_MARGIN = 10;
+constexpr int PROFILE_NAME_MARGIN_LEFT = 6;
+constexpr int PROFILE_NAME_MARGIN_RIGHT = 42;
 const std::array<QColor, 5> TEXT_COLOURS = {QColor(255, 255, 255), QColor(255, 130, 0), QColor(255, 155, 4),
                                             QColor(127, 127, 127), QColor(0, 100, 255)};
 
@@ -150,6 +152,8 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
     profileName->SetTextStyle(true, BUTTON_POINTS, BUTTON_FACE, TEXT_COLOURS[0], TEXT_COLOURS[1], TEXT_COLOURS[2],
                               TEXT_COLOURS[3], TEXT_COLOURS[4], ui::TEXT_LEFT_BOTTOM);
     profileName->SetTextAngle(268, true);
+    // The caption keeps clear of the plate's drop-down mark on its right.
+    profileName->SetTextMargin(PROFILE_NAME_MARGIN_LEFT, PROFILE_NAME_MARGIN_RIGHT);
     AddButton("FUNC_MACRO", IDC_MACRO_EDITOR, PLAIN_LOOKS, "PROFILE_MACRO");
     AddButton("FUNC_PROFILE1", profiles::IDC_PROFILE1, KEY_LOOKS, "PROFILE_1");
     AddButton("FUNC_PROFILE2", profiles::IDC_PROFILE2, KEY_LOOKS, "PROFILE_2");

@@ -20,7 +20,32 @@ namespace {
 constexpr const char* WEB_ADDRESSES[] = {"https://www.example.com/quorvel", "https://www.example.com/quorvel/community",
                                          "https://www.example.com/quorvel/news"};
 
+// The window's menu (menu 144, button 1139): restore and backup, and About, which a window without a
+// frame has no system menu for. Each item's text is its language key's, set at each opening.
+struct WindowMenuItem {
+    int command; // 0: a separator
+    const char* textKey;
+};
+constexpr WindowMenuItem WINDOW_MENU[] = {
+    {profiles::ID_MENU_RESTORE, "MENU_1"},
+    {profiles::ID_MENU_BACKUP, "MENU_2"},
+    {0, nullptr},
+    {ID_TRAY_ABOUT, "MENU_22"},
+};
+
 } // namespace
+
+void CKaltruneDlg::BuildWindowMenu() {
+    for (const WindowMenuItem& item : WINDOW_MENU) {
+        if (item.command == 0) {
+            backupMenu.addSeparator();
+            continue;
+        }
+        QAction* action = backupMenu.addAction(QString::fromLatin1(item.textKey));
+        action->setData(item.command);
+        connect(action, &QAction::triggered, this, [this, command = item.command] { OnCommand(command); });
+    }
+}
 
 void CKaltruneDlg::SetToolTip(int id, const char* textKey, int index) {
     if (ui::CPngButton* button = controls.Button(id)) {
@@ -55,7 +80,11 @@ void CKaltruneDlg::LocalizeTrayMenu(QMenu& menu) {
 
 void CKaltruneDlg::OnMenuButton() {
     for (QAction* action : backupMenu.actions()) {
-        action->setText(Text(action->data().toInt() == profiles::ID_MENU_RESTORE ? "MENU_1" : "MENU_2"));
+        for (const WindowMenuItem& item : WINDOW_MENU) {
+            if (item.command != 0 && item.command == action->data().toInt()) {
+                action->setText(Text(item.textKey));
+            }
+        }
     }
     backupMenu.popup(QCursor::pos());
 }

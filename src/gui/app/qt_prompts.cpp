@@ -1,6 +1,8 @@
 #include "gui/app/qt_prompts.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -16,28 +18,6 @@ QtPrompts::Hook& CurrentHook() {
     return hook;
 }
 
-bool ShowOnGuiThread(QtPrompts::Kind kind, const QString& text) {
-    QtPrompts::Hook hook;
-    {
-        std::lock_guard lock(hookLock);
-        hook = CurrentHook();
-    }
-    if (hook) {
-        return hook(kind, text);
-    }
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (kind == QtPrompts::Kind::Inform) {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return false;
-    }
-    box.setIcon(QMessageBox::Question);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
 } // namespace
 
 void QtPrompts::Inform(std::string_view text) {
@@ -46,6 +26,39 @@ void QtPrompts::Inform(std::string_view text) {
 
 bool QtPrompts::AskYesNo(std::string_view text) {
     return Show(Kind::AskYesNo, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtPrompts::SetTitle(const QString& title_) {
+    title = title_;
+}
+
+std::unique_ptr<QMessageBox> QtPrompts::MakeBox(Kind kind, const QString& text) const {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::NoButton);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (kind == Kind::Inform) {
+        box->setStandardButtons(QMessageBox::Ok);
+    } else {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::No);
+    }
+    // Some desktop styles put pictures on standard buttons; the program's boxes carry words only.
+    for (QAbstractButton* button : box->buttons()) {
+        button->setIcon(QIcon());
+    }
+    return box;
+}
+
+bool QtPrompts::ShowOnGuiThread(Kind kind, const QString& text) {
+    Hook hook;
+    {
+        std::lock_guard lock(hookLock);
+        hook = CurrentHook();
+    }
+    if (hook) {
+        return hook(kind, text);
+    }
+    const std::unique_ptr<QMessageBox> box = MakeBox(kind, text);
+    return box->exec() == QMessageBox::Yes;
 }
 
 void QtPrompts::SetHook(Hook hook) {

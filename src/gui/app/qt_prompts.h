@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace quorvel::app {
@@ -17,16 +19,26 @@ public:
     /// Stands in for the message box: gets what would be shown and returns the answer (true = Yes).
     using Hook = std::function<bool(Kind kind, const QString& text)>;
 
-    /// Shows the text with an OK button, no owner window and an empty caption.
+    /// Shows the text with an OK button and no owner window.
     void Inform(std::string_view text) override;
     /// Yes/No with No as the default button.
     bool AskYesNo(std::string_view text) override;
+
+    /// The boxes' caption: the program's name as its main window shows it.
+    void SetTitle(const QString& title);
+    const QString& Title() const { return title; }
+
+    /// The box shown for `kind`: the caption, the text, no picture, and buttons without pictures.
+    std::unique_ptr<QMessageBox> MakeBox(Kind kind, const QString& text) const;
 
     /// Replaces every message box of the process by `hook` (tests); an empty hook restores them.
     static void SetHook(Hook hook);
 
 private:
-    static bool Show(Kind kind, const QString& text);
+    bool Show(Kind kind, const QString& text);
+    bool ShowOnGuiThread(Kind kind, const QString& text);
+
+    QString title;
 };
 
 } // namespace quorvel::app

@@ -100,23 +100,60 @@ void CPngButton::SetTooltip(const QString& text) {
     UpdateCaptionTooltip();
 }
 
-void CPngButton::SetTextMargin(int pixels) {
-    textMargin = std::max(0, pixels);
+void CPngButton::SetTextMargin(int left, int right) {
+    textMarginLeft = std::max(0, left);
+    textMarginRight = right < 0 ? textMarginLeft : right;
     update();
 }
 
 QRect CPngButton::CaptionRect() const {
-    return rect().adjusted(textMargin, 0, -textMargin, 0);
+    return rect().adjusted(textMarginLeft, 0, -textMarginRight, 0);
 }
 
 QString CPngButton::WholeCaption() const {
     return (TextFlagsFromFormat(textFormat) & Qt::TextShowMnemonic) != 0 ? WithoutMnemonic(text()) : text();
 }
 
+CPngButton::SlantedCaption CPngButton::FitSlantedCaption() const {
+    SlantedCaption fitted{captionFont, WholeCaption()};
+    // The turned caption's extent: w·cos θ + h·sin θ across and w·sin θ + h·cos θ up; it must stay
+    // inside the room the button leaves it, so a long caption is drawn smaller, and only a caption
+    // too long even then is cut.
+    const double theta = std::abs(textAngle) / 10.0 * std::numbers::pi / 180.0;
+    const double cosine = std::cos(theta);
+    const double sine = std::sin(theta);
+    const QRect room = CaptionRect();
+    const auto extent = [&](const QFont& font, const QString& text) {
+        const QFontMetricsF metrics(font);
+        const double w = metrics.horizontalAdvance(text);
+        const double h = metrics.height();
+        return std::pair{w * cosine + h * sine, w * sine + h * cosine};
+    };
+    const auto [across, up] = extent(fitted.font, fitted.shown);
+    // Font sizes do not scale their metrics exactly: a little to spare keeps the smaller caption whole.
+    constexpr double SPARE = 0.96;
+    const double scale =
+        std::min({1.0, SPARE * room.width() / std::max(across, 1.0), SPARE * room.height() / std::max(up, 1.0)});
+    if (scale < 1.0 && fitted.font.pointSizeF() > 0) {
+        fitted.font.setPointSizeF(fitted.font.pointSizeF() * std::max(scale, SLANTED_CAPTION_MIN_SCALE));
+    }
+    const QFontMetricsF metrics(fitted.font);
+    const double h = metrics.height();
+    double widest = (room.width() - h * sine) / std::max(cosine, 1e-6);
+    if (sine > 1e-6) {
+        widest = std::min(widest, (room.height() - h * cosine) / sine);
+    }
+    fitted.shown = QFontMetrics(fitted.font).elidedText(fitted.shown, Qt::ElideRight, std::max(0, int(widest)));
+    return fitted;
+}
+
 QString CPngButton::ShownCaption() const {
     const int flags = TextFlagsFromFormat(textFormat);
     const QString caption = WholeCaption();
-    if (textAngle != 0 || textHeavy || (flags & Qt::TextSingleLine) == 0) {
+    if (textAngle != 0 || textHeavy) {
+        return FitSlantedCaption().shown;
+    }
+    if ((flags & Qt::TextSingleLine) == 0) {
         return caption;
     }
     return QFontMetrics(captionFont).elidedText(caption, Qt::ElideRight, CaptionRect().width());
@@ -197,15 +234,18 @@ void CPngButton::DrawCaption(QPainter& painter, ButtonLook look) const {
 
     // A slanted caption is laid out as if unrotated and then turned about the top-left corner of
     // its text cell, so its place in the button follows the text format.
-    const QFontMetrics metrics(painter.font());
-    const QString shown = (flags & Qt::TextShowMnemonic) != 0 ? WithoutMnemonic(text()) : text();
+    const SlantedCaption fitted = FitSlantedCaption();
+    painter.setFont(fitted.font);
+    const QFontMetrics metrics(fitted.font);
+    const QString& shown = fitted.shown;
     const int w = metrics.horizontalAdvance(shown);
     const int h = metrics.height();
     const double theta = textAngle / 10.0 * std::numbers::pi / 180.0;
-    int left = 0;
-    int top = 0;
-    int right = width();
-    int bottom = height();
+    const QRect room = CaptionRect();
+    int left = room.left();
+    int top = room.top();
+    int right = room.right() + 1;
+    int bottom = room.bottom() + 1;
     if (textHeavy) {
         const int W = right - left;
         const int H = bottom - top;

@@ -48,8 +48,9 @@ public:
     /// The tooltip. A caption too long for the button is drawn cut with "…"; without a tooltip of
     /// its own the button then shows the whole caption as its tooltip.
     void SetTooltip(const QString& text);
-    /// Room kept free between the button's left and right edges and a straight caption.
-    void SetTextMargin(int pixels);
+    /// Room kept free between the button's left and right edges and its caption (the right one the
+    /// same as the left one unless given).
+    void SetTextMargin(int left, int right = -1);
     void SetDrawCallback(DrawCallback callback);
 
     bool IsSelected() const { return selected; }
@@ -62,7 +63,8 @@ public:
     QPoint SourcePosition() const { return {sourceX, sourceY}; }
     /// The look the next drawing uses (first match: disabled, mark, pressed, hover, selected).
     ButtonLook CurrentLook() const;
-    /// The caption as drawn: cut with "…" when it does not fit on its line.
+    /// The caption as drawn: cut with "…" when it does not fit on its line (a slanted caption is first
+    /// drawn smaller, and cut only when even that does not fit the button).
     QString ShownCaption() const;
 
 protected:
@@ -73,6 +75,15 @@ protected:
     QSize sizeHint() const override;
 
 private:
+    /// A slanted caption as it fits the button: its font (smaller for a long caption) and its text.
+    struct SlantedCaption {
+        QFont font;
+        QString shown;
+    };
+    /// A slanted caption is drawn down to this part of its size before it is cut.
+    static constexpr double SLANTED_CAPTION_MIN_SCALE = 0.65;
+
+    SlantedCaption FitSlantedCaption() const;
     void DrawCaption(QPainter& painter, ButtonLook look) const;
     QRect CaptionRect() const;
     /// The caption's text as drawn when it fits (the mnemonic marks taken out).
@@ -100,7 +111,8 @@ private:
     int textAngle = 0;
     bool textHeavy = false;
     QFont captionFont; // made when the style changes, not on every drawing
-    int textMargin = 0;
+    int textMarginLeft = 0;
+    int textMarginRight = 0;
     QString ownTooltip;
 
     QColor frameColour;

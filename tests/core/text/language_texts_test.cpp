@@ -182,6 +182,20 @@ TEST_F(LangTextTest, EditsTakeEffectWithoutReparsingAnUnchangedFile) {
     EXPECT_EQ(texts.Text("MAIN_CAPTION"), "Second, longer");
 }
 
+// A missing language file is told with the file that was looked for; a stored language without a
+// file of its own looks for the English one.
+TEST(LanguageFileReport, NamesTheFileLookedForWhenItIsMissing) {
+    LanguageFixture fixture;
+    const std::string expected = (fixture.paths.programFolder / "Lang0409.ini").string();
+    EXPECT_NE(fixture.texts->MissingFileReport().find(expected), std::string::npos);
+    EXPECT_NE(fixture.texts->MissingFileReport().find("0x0409"), std::string::npos);
+    fixture.settings->WriteInt(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_ID_VALUE, 2052);
+    EXPECT_NE(fixture.texts->MissingFileReport().find(expected), std::string::npos);
+    EXPECT_NE(fixture.texts->MissingFileReport().find("0x0804"), std::string::npos);
+    fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=Quorvel\n");
+    EXPECT_EQ(fixture.texts->MissingFileReport(), "");
+}
+
 TEST_F(LangTextTest, HostileLanguageFileCannotHurt) {
     std::string hostile = "[TEXT]\n"
                           "UNKNOWN_KEY=%s%n%p%x%d%s%n\n"

@@ -8,6 +8,7 @@
 #include "profiles/profile_folder.h"
 #include "text/safe_format.h"
 
+#include "fake_clock.h"
 #include "gui/app/CTrayIcon.h"
 #include "gui/app/main_ids.h"
 #include "gui/keyview/key_view_ids.h"
@@ -18,18 +19,27 @@
 #include "gui/ui/WindowMessage.h"
 #include "named_event_probe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "wait_for.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 namespace quorvel::app::test {
 namespace {
+
+using quorvel::test::FakeClock;
+using quorvel::test::FakeClockSource;
 
 // Counts how often a window is shown.
 class ShowCounter : public QObject {
@@ -499,6 +509,142 @@ TEST_F(MainWindowTest, AboutBoxIsOneWindowWithTheLanguageTexts) {
     SimControl::Get().setAttached(0);
     SettleDevice(0);
     ASSERT_SOON(main.AboutBox() == nullptr);
+}
+
+// Without a tray host About must still be reachable: the window's own menu has it.
+TEST_F(MainWindowTest, TheWindowsMenuOpensTheAboutBoxInTheLanguagesWords) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    main.OpenMainWindow();
+    QTest::mouseClick(main.GetDlgItem(IDC_MENU), Qt::LeftButton);
+    const auto actions = main.BackupMenu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), Lang("MENU_1"));
+    EXPECT_EQ(actions[1]->text(), Lang("MENU_2"));
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), Lang("MENU_22"));
+    main.BackupMenu()->hide();
+    actions[3]->trigger();
+    ASSERT_NE(main.AboutBox(), nullptr);
+    EXPECT_TRUE(main.AboutBox()->isVisible());
+}
+
+// A setting of the system clock applies the changes, as WM_TIMECHANGE does on other systems.
+TEST_F(MainWindowTest, SettingTheClockApplies) {
+    auto clock = std::make_shared<FakeClock>();
+    context->makeClockSource = [clock] { return std::make_unique<FakeClockSource>(clock); };
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    ASSERT_EQ(clock->arms, 1);
+    const auto before = KeyMatrixOf(0);
+    {
+        std::lock_guard lock(context->core.workingLock);
+        KeyAction action;
+        action.kind = KIND_DISABLED;
+        context->core.working.image->SetRecord(RecordAddress(0, 0x1E), action);
+    }
+    main.EnableApply(true);
+    ASSERT_TRUE(clock->Set());
+    ASSERT_SOON(main.ApplyEnabled() == 0);
+    EXPECT_NE(KeyMatrixOf(0), before);
+    EXPECT_EQ(clock->arms, 2); // watching for the next setting
+}
+
+// Message boxes carry the program's name, no picture and words only on their buttons.
+TEST_F(MainWindowTest, MessageBoxesAreTitledWithTheCaptionAndHaveNoPictures) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    for (const auto kind : {QtPrompts::Kind::Inform, QtPrompts::Kind::AskYesNo}) {
+        const auto box = context->qtPrompts.MakeBox(kind, QStringLiteral("text"));
+        EXPECT_EQ(box->windowTitle(), main.windowTitle());
+        EXPECT_EQ(box->windowTitle(), Lang("MAIN_CAPTION"));
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->buttons().size(), kind == QtPrompts::Kind::Inform ? 1 : 2);
+        for (QAbstractButton* button : box->buttons()) {
+            EXPECT_TRUE(button->icon().isNull());
+        }
+        if (kind == QtPrompts::Kind::AskYesNo) {
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        }
+    }
+}
+
+// A second start while the no-keyboard message is up does not add a second one.
+TEST_F(MainWindowTest, OneNoKeyboardMessageAtATime) {
+    CKaltruneDlg& main = StartWindow(false);
+    ASSERT_SOON(Session().WindowReady());
+    int informs = 0;
+    QtPrompts::SetHook([&](QtPrompts::Kind, const QString&) {
+        ++informs;
+        if (informs == 1) {
+            // While it is shown, a second start of the program asks to open the window.
+            ui::SendWindowMessage(&main, WM_MAIN_OPEN, TAG_OPEN, 0);
+        }
+        return false;
+    });
+    ui::SendWindowMessage(&main, WM_MAIN_OPEN, TAG_OPEN, 0);
+    EXPECT_EQ(informs, 1);
+    // Once it is gone, the next start shows it again.
+    ui::SendWindowMessage(&main, WM_MAIN_OPEN, TAG_OPEN, 0);
+    EXPECT_EQ(informs, 2);
+}
+
+// Without its language file the window says which file it looked for.
+TEST_F(MainWindowTest, AMissingLanguageFileIsLoggedWithTheFileLookedFor) {
+    const std::filesystem::path folder = ProgramFolderWithLanguage("");
+    UseProgramFolder(folder);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg) {
+                warnings << message;
+            }
+        });
+    StartWindow(true, true);
+    qInstallMessageHandler(previous);
+    SettleDevice(1);
+    const QString expected = QString::fromStdString((folder / "Lang0409.ini").string());
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&expected](const QString& warning) {
+        return warning.contains(expected);
+    })) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The About box is as large as its texts, long and CJK ones included: no line is cut.
+TEST_F(MainWindowTest, AboutBoxFitsItsTexts) {
+    std::ifstream shipped(std::filesystem::path(QUORVEL_BUILD_DIR) / "Lang0409.ini");
+    std::stringstream language;
+    const std::string longText(240, 'x');
+    std::string words;
+    for (int i = 0; i < 40; ++i) {
+        words += "word ";
+    }
+    std::string cjk;
+    for (int i = 0; i < 80; ++i) {
+        cjk += "键盘";
+    }
+    for (std::string line; std::getline(shipped, line);) {
+        if (line.rfind("GUANYU_JIESHAO=", 0) == 0) {
+            line = "GUANYU_JIESHAO=" + words + cjk.substr(0, 3 * 60);
+        } else if (line.rfind("GUANYU_BANQUAN=", 0) == 0) {
+            line = "GUANYU_BANQUAN=" + cjk;
+        }
+        language << line << '\n';
+    }
+    UseProgramFolder(ProgramFolderWithLanguage(language.str()));
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    main.ShowAboutBox();
+    CAboutDlg* about = main.AboutBox();
+    ASSERT_NE(about, nullptr);
+    ASSERT_SOON(about->isVisible());
+    QApplication::processEvents();
+    for (QLabel* label : {about->Text(), about->Copyright()}) {
+        ASSERT_GT(label->text().size(), 100);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_TRUE(about->rect().contains(label->geometry())) << label->text().toStdString();
+        EXPECT_GT(label->height(), 3 * label->fontMetrics().height()); // wrapped over several lines
+    }
 }
 
 TEST_F(MainWindowTest, HelpLinkAndWebButtonsOpenTheirPages) {

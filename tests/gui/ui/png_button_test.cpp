@@ -37,6 +37,26 @@ QImage Shot(QWidget& window, const CPngButton& button) {
     return window.grab(button.geometry()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The button alone drawn on black, and the bounds of its lit (caption) pixels; invalid when none.
+QImage RenderOnBlack(CPngButton& button) {
+    QImage shot(button.size(), QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    button.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    return shot;
+}
+
+QRect LitBounds(const QImage& shot, int threshold) {
+    QRect bounds;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) > threshold) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
 class PngButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -263,14 +283,9 @@ TEST_F(PngButtonTest, SlantedHeavyCaptionRisesAndIsCentred) {
     button.SetTextStyle(true, 14, QStringLiteral("Arial Unicode MS"), Qt::white, Qt::white, Qt::white, Qt::white,
                         Qt::white, TEXT_LEFT_BOTTOM);
     button.SetTextAngle(268, true);
-    QImage shot(button.size(), QImage::Format_RGB32);
-    shot.fill(Qt::black);
-    button.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-
-    int left = shot.width();
-    int right = -1;
-    int top = shot.height();
-    int bottom = -1;
+    const QImage shot = RenderOnBlack(button);
+    const QRect lit = LitBounds(shot, 128);
+    ASSERT_TRUE(lit.isValid());
     long long leftHalfY = 0;
     long long rightHalfY = 0;
     int leftHalfCount = 0;
@@ -278,10 +293,6 @@ TEST_F(PngButtonTest, SlantedHeavyCaptionRisesAndIsCentred) {
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             if (qGray(shot.pixel(x, y)) > 128) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
                 if (x < shot.width() / 2) {
                     leftHalfY += y;
                     ++leftHalfCount;
@@ -295,8 +306,8 @@ TEST_F(PngButtonTest, SlantedHeavyCaptionRisesAndIsCentred) {
     ASSERT_GT(leftHalfCount, 0);
     ASSERT_GT(rightHalfCount, 0);
     EXPECT_LT(rightHalfY / rightHalfCount, leftHalfY / leftHalfCount - 10) << "caption does not rise";
-    EXPECT_LE(std::abs((left + right) / 2 - shot.width() / 2), 12);
-    EXPECT_LE(std::abs((top + bottom) / 2 - shot.height() / 2), 12);
+    EXPECT_LE(std::abs(lit.center().x() - shot.width() / 2), 12);
+    EXPECT_LE(std::abs(lit.center().y() - shot.height() / 2), 12);
 }
 
 // A caption longer than its button keeps its beginning, ends in "…" and is told whole as tooltip,
@@ -336,17 +347,8 @@ TEST_F(PngButtonTest, CaptionTooLongIsCutAndToldWholeAsTooltip) {
 // A left-aligned caption keeps its distance from the button's left edge.
 TEST_F(PngButtonTest, TextMarginKeepsTheCaptionOffTheEdge) {
     const auto firstLitColumn = [](CPngButton& button) {
-        QImage shot(button.size(), QImage::Format_RGB32);
-        shot.fill(Qt::black);
-        button.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-        for (int x = 0; x < shot.width(); ++x) {
-            for (int y = 0; y < shot.height(); ++y) {
-                if (qGray(shot.pixel(x, y)) > 128) {
-                    return x;
-                }
-            }
-        }
-        return -1;
+        const QRect lit = LitBounds(RenderOnBlack(button), 128);
+        return lit.isValid() ? lit.left() : -1;
     };
     CPngButton button;
     button.resize(120, 24);
@@ -358,6 +360,39 @@ TEST_F(PngButtonTest, TextMarginKeepsTheCaptionOffTheEdge) {
     EXPECT_LT(flush, 4);
     button.SetTextMargin(10);
     EXPECT_GE(firstLitColumn(button), 10);
+}
+
+// A slanted caption too long for its button is drawn smaller so that it stays whole inside the room
+// its margins leave; one too long even then is cut, and told whole as tooltip.
+TEST_F(PngButtonTest, SlantedCaptionShrinksToStayInsideItsRoom) {
+    const struct {
+        QString caption;
+        bool cut;
+    } cases[] = {
+        {QStringLiteral("Profile 1"), false},
+        {QStringLiteral("Default profile"), false},
+        {QStringLiteral("Standardprofil der Tastatur mit Makros"), true},
+    };
+    for (const auto& c : cases) {
+        CPngButton button;
+        button.resize(184, 44);
+        button.setText(c.caption);
+        button.SetTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), Qt::white, Qt::white, Qt::white, Qt::white,
+                            Qt::white, TEXT_LEFT_BOTTOM);
+        button.SetTextAngle(268, true);
+        button.SetTextMargin(6, 42);
+        const QRect lit = LitBounds(RenderOnBlack(button), 96);
+        SCOPED_TRACE(c.caption.toStdString());
+        ASSERT_TRUE(lit.isValid());
+        EXPECT_GE(lit.left(), 4);
+        EXPECT_LE(lit.right(), 184 - 42 + 1);
+        EXPECT_GT(lit.top(), 0);
+        EXPECT_LT(lit.bottom(), 43);
+        EXPECT_EQ(button.ShownCaption() != c.caption, c.cut) << button.ShownCaption().toStdString();
+        if (c.cut) {
+            EXPECT_EQ(button.toolTip(), c.caption);
+        }
+    }
 }
 
 TEST_F(PngButtonTest, DrawCallbackTellsWhetherTheNormalLookWasDrawn) {
