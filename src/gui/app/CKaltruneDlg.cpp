@@ -378,6 +378,16 @@ void CKaltruneDlg::OnCancel() {
     hide();
 }
 
+void CKaltruneDlg::paintEvent(QPaintEvent* event) {
+    CBaseDialog::paintEvent(event);
+    if (!drawnOnce) {
+        drawnOnce = true;
+        // Told once the whole first frame, the controls included, is drawn: the start-up's end.
+        QMetaObject::invokeMethod(
+            this, [] { qCDebug(lcQuorvelApp) << "window drawn"; }, Qt::QueuedConnection);
+    }
+}
+
 void CKaltruneDlg::OpenMainWindow() {
     if (context.device == nullptr || context.device->LastHandledCount() == 0) {
         qCDebug(lcQuorvelApp) << "no keyboard: window not opened";

@@ -98,6 +98,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ConnectParts();
@@ -136,6 +137,7 @@ private:
     int trayIconShown = 0;
     int lastNormalIcon = 128;
     bool openedOnce = false;
+    bool drawnOnce = false;
     bool noKeyboardShowing = false; // the no-keyboard message is on screen
 };
 
