@@ -173,7 +173,10 @@ QImage RenderProfileScene(const DialogLayout& d, SetState state) {
     paintProfileBackdrop(p, d);
     const Look look = setLook(state);
     for (const Control& c : d.controls) {
-        PaintControl(p, c, look, SceneContext{});
+        // The down picture is also every button's disabled look here. Only Apply is ever disabled, and
+        // for most of its life (a click on it disables it at once): it shows as disabled, not as held.
+        const bool apply = c.key == "CONTROL2_APPLY";
+        PaintControl(p, c, state == SetState::Down && apply ? Look::Disabled : look, SceneContext{});
     }
     return img;
 }

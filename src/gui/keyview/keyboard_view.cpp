@@ -36,7 +36,7 @@ unsigned GRecord(int n, int bank) {
 
 } // namespace
 
-KeyboardView::KeyboardView(ui::CBaseDialog& window_, const ui::MainPictures& pictures_, CoreContext& core_,
+KeyboardView::KeyboardView(ui::CBaseDialog& window_, ui::MainPictures& pictures_, CoreContext& core_,
                            const LanguageTexts& texts_, SettingsStore& settings_)
     : window(window_)
     , pictures(pictures_)
@@ -240,6 +240,9 @@ void KeyboardView::ShowBank(int bank) {
 }
 
 void KeyboardView::ShowColourMarks(bool on) {
+    if (on) {
+        ui::LoadColourPictures(pictures);
+    }
     std::lock_guard lock(core.workingLock);
     const int slot = ShownSlot();
     // The marks belong to button positions: G button n uses record n + 9 × bank, key button j record j.

@@ -32,8 +32,8 @@ class KeyboardView : public QObject {
 
 public:
     /// Works on the controls `window` placed (found by their ids). Everything given must outlive the view.
-    KeyboardView(ui::CBaseDialog& window, const ui::MainPictures& pictures, CoreContext& core,
-                 const LanguageTexts& texts, SettingsStore& settings);
+    KeyboardView(ui::CBaseDialog& window, ui::MainPictures& pictures, CoreContext& core, const LanguageTexts& texts,
+                 SettingsStore& settings);
 
     /// Once the window has placed its controls: the draw hooks, the bank's captions, the flip groups
     /// and the Switch caption.
@@ -108,7 +108,7 @@ private:
     void PlaceArrow(int arrowId, bool left, bool lit);
 
     ui::CBaseDialog& window;
-    const ui::MainPictures& pictures;
+    ui::MainPictures& pictures; // the colour-mark pictures are loaded when first shown
     CoreContext& core;
     const LanguageTexts& texts;
     SettingsStore& settings;

@@ -23,18 +23,30 @@ int LoadSkinImage(const std::filesystem::path& file, QImage& image, QString& err
     return 1;
 }
 
-int LoadStateSurface(QPixmap& surface, const std::filesystem::path& file, const QWidget* window) {
-    const QSize size = window != nullptr ? window->size() : QSize();
-    surface = QPixmap(size.width() + 100, size.height() + 100);
-    surface.fill(Qt::black);
+QImage DrawStateCanvas(const std::filesystem::path& file, QSize windowSize, bool& drawn) {
     QImage picture;
     QString error;
-    if (LoadSkinImage(file, picture, error) <= 0) {
-        return 0;
+    drawn = LoadSkinImage(file, picture, error) > 0;
+    const QSize margin(STATE_SURFACE_MARGIN, STATE_SURFACE_MARGIN);
+    QSize size = windowSize + margin;
+    if (drawn) {
+        // A picture smaller than the window (the arrows' strip) is all any control copies from: the
+        // black beyond it and its margin would only take memory.
+        size = size.boundedTo(picture.size() + margin);
     }
-    QPainter painter(&surface);
-    painter.drawImage(0, 0, picture);
-    return 1;
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    if (drawn) {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, picture);
+    }
+    return canvas;
+}
+
+int LoadStateSurface(QPixmap& surface, const std::filesystem::path& file, const QWidget* window) {
+    bool drawn = false;
+    surface = QPixmap::fromImage(DrawStateCanvas(file, window != nullptr ? window->size() : QSize(), drawn));
+    return drawn ? 1 : 0;
 }
 
 } // namespace quorvel::ui

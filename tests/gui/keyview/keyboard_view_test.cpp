@@ -14,6 +14,7 @@
 #include "gui/keyview/key_button_table.h"
 #include "gui/keyview/key_view_ids.h"
 #include "gui/ui/CPngButton.h"
+#include "gui/ui/StateSurface.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -274,6 +275,16 @@ TEST_F(KeyboardViewTest, TheColourMarkOfG1InBankAAlsoShowsOnKeyA) {
     for (ui::CPngButton* plain : {G(1), Key(IDC_KEY_B)}) {
         EXPECT_TRUE(plain->IsMarkEnabled());
         EXPECT_EQ(plain->Mark(), 0);
+    }
+    // Key A is drawn from the skin's picture of mark 1, whose surface is made when marks are first shown.
+    QImage markPicture;
+    QString error;
+    ASSERT_EQ(ui::LoadSkinImage(context->paths.skinFolder / "main_color1.jpg", markPicture, error), 1);
+    markPicture = markPicture.convertToFormat(QImage::Format_RGB32);
+    ui::CPngButton* keyA = Key(IDC_KEY_A);
+    const QImage drawn = keyA->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint inside : {QPoint(4, keyA->height() / 2), QPoint(keyA->width() - 5, keyA->height() - 5)}) {
+        EXPECT_EQ(drawn.pixel(inside), markPicture.pixel(keyA->SourcePosition() - QPoint(1, 1) + inside));
     }
     Shoot("main_colour_marks.png");
     QTest::mouseClick(toggle, Qt::LeftButton);

@@ -95,6 +95,16 @@ TEST_F(PngButtonTest, StateSurfaceIsTheWindowPlusAHundredPixels) {
     QPixmap missing;
     EXPECT_EQ(LoadStateSurface(missing, skin.File("absent.jpg"), &window), 0);
     EXPECT_EQ(missing.size(), QSize(WINDOW_W + 100, WINDOW_H + 100));
+
+    // A picture smaller than the window (the arrows' strip) keeps its pixels and the black margin,
+    // without the window's worth of black beyond them.
+    QPixmap strip;
+    const QImage small = test::PatternImage(36, 60, 1);
+    EXPECT_EQ(LoadStateSurface(strip, skin.WriteImage("strip.png", small, "PNG"), &window), 1);
+    EXPECT_EQ(strip.size(), QSize(36 + 100, 60 + 100));
+    const QImage stripImage = strip.toImage();
+    EXPECT_EQ(stripImage.pixel(35, 59), small.pixel(35, 59));
+    EXPECT_EQ(QColor(stripImage.pixel(36 + 50, 60 + 50)), QColor(Qt::black));
 }
 
 // A button placed at 10,20,80,24 copies each look from (9,19) of that look's surface.
