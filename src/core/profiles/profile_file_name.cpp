@@ -2,45 +2,10 @@
 
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace quorvel {
 namespace {
-
-// The length of the well-formed UTF-8 sequence starting at `at`, 0 when there is none.
-std::size_t SequenceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    std::uint32_t value = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        minimum = 0x80;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        minimum = 0x800;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        minimum = 0x10000;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    return value < minimum || value > 0x10FFFF || surrogate ? 0 : length;
-}
 
 bool IsControl(std::string_view character) {
     if (character.size() == 1) {
@@ -57,7 +22,7 @@ bool IsControl(std::string_view character) {
 std::string SafeFileName(std::string_view proposed, std::string_view fallback) {
     std::string name;
     for (std::size_t at = 0; at < proposed.size();) {
-        const std::size_t length = SequenceLength(proposed, at);
+        const std::size_t length = Utf8SequenceLength(proposed, at);
         if (length == 0) {
             ++at; // a byte that is not UTF-8
             continue;

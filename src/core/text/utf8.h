@@ -6,6 +6,10 @@
 
 namespace quorvel {
 
+/// Length in bytes of the well-formed UTF-8 sequence starting at `pos` (which must be inside `text`),
+/// 0 when the bytes there are not one: a stray byte, an overlong form, a surrogate or a value past U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
+
 /// Number of characters (code points) in UTF-8 text. A byte that does not belong to a well-formed
 /// sequence counts as one character of its own.
 std::size_t Utf8Length(std::string_view text);
