@@ -30,6 +30,7 @@ std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeRestoreCommand();
 std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeDumpCommand();
+std::unique_ptr<Command> MakeImportCommand();
 std::unique_ptr<Command> MakeKeyCommand();
 std::unique_ptr<Command> MakeLightingCommand();
 std::unique_ptr<Command> MakePreviewCommand();

@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
     commands.push_back(MakeRestoreCommand());
     commands.push_back(MakeCheckCommand());
     commands.push_back(MakeDumpCommand());
+    commands.push_back(MakeImportCommand());
     commands.push_back(MakeKeyCommand());
     commands.push_back(MakeLightingCommand());
     commands.push_back(MakePreviewCommand());

@@ -174,7 +174,30 @@ nlohmann::json RecordJson(const WorkingSet& set, unsigned slot, unsigned index, 
             record["textLength"] = shown.length;
         }
     }
+    if (action.colourMark != 0) {
+        record["colourMark"] = action.colourMark;
+    }
+    if (action.spare != 0) {
+        record["spare"] = action.spare;
+    }
     return record;
+}
+
+/// The records of a block that differ from the blank ones, of the kinds `listed` picks.
+template <typename Listed>
+nlohmann::json BlockRecords(const WorkingSet& set, unsigned block, const LanguageTexts& texts, Listed listed) {
+    nlohmann::json records = nlohmann::json::array();
+    for (unsigned index = 0; index < PROFILE_BLOCK_RECORDS; ++index) {
+        const KeyAction action = set.image->Record(RecordAddress(block, index));
+        if (listed(action) && action != BlankRecord(block, index)) {
+            records.push_back(RecordJson(set, block, index, action, texts));
+        }
+    }
+    return records;
+}
+
+std::string_view DirectionName(std::uint16_t direction) {
+    return direction == DIRECTION_RELEASE ? "up" : "down";
 }
 
 nlohmann::json MacroJson(const MacroRecord& macro) {
@@ -184,16 +207,21 @@ nlohmann::json MacroJson(const MacroRecord& macro) {
         events.push_back({
             {"key", NameOrNull(EnglishName(event.keyCode))},
             {"code", event.keyCode},
-            {"direction", event.direction == DIRECTION_RELEASE ? "up" : "down"},
+            {"direction", event.direction <= DIRECTION_RELEASE ? nlohmann::json(DirectionName(event.direction))
+                                                               : nlohmann::json(event.direction)},
             {"delayMs", event.delayMs},
         });
     }
-    return {
+    nlohmann::json shown = {
         {"id", macro.MacroId()},
         {"name", Utf8FromUtf16(macro.Name())},
         {"cycles", macro.Cycles()},
         {"events", std::move(events)},
     };
+    if (macro.NewSinceApply() != 0) {
+        shown["newSinceApply"] = macro.NewSinceApply();
+    }
+    return shown;
 }
 
 /// The name of the key a record belongs to, in the current language.
@@ -251,20 +279,52 @@ nlohmann::json ProfileJson(const WorkingSet& set, const LanguageTexts& texts) {
     const ProfileImage& image = *set.image;
     nlohmann::json slots = nlohmann::json::array();
     for (unsigned slot = 0; slot < DUMPED_SLOTS; ++slot) {
-        nlohmann::json records = nlohmann::json::array();
-        for (unsigned index = 0; index < PROFILE_BLOCK_RECORDS; ++index) {
-            const KeyAction action = image.Record(RecordAddress(slot, index));
-            if (action.kind != KIND_DEFAULT) {
-                records.push_back(RecordJson(set, slot, index, action, texts));
-            }
+        nlohmann::json entry = {
+            {"slot", slot},
+            {"records", BlockRecords(set, slot, texts, [](const KeyAction& a) { return a.kind != KIND_DEFAULT; })},
+        };
+        // Keys left at their default that still carry a colour mark or another field.
+        nlohmann::json unassigned =
+            BlockRecords(set, slot, texts, [](const KeyAction& a) { return a.kind == KIND_DEFAULT; });
+        if (!unassigned.empty()) {
+            entry["unassigned"] = std::move(unassigned);
         }
-        slots.push_back({{"slot", slot}, {"records", std::move(records)}});
+        slots.push_back(std::move(entry));
     }
     nlohmann::json macros = nlohmann::json::array();
     for (const MacroRecord& macro : set.macros) {
         macros.push_back(MacroJson(macro));
     }
-    return {{"header", HeaderJson(image)}, {"slots", std::move(slots)}, {"macros", std::move(macros)}};
+    nlohmann::json document = {
+        {"header", HeaderJson(image)}, {"slots", std::move(slots)}, {"macros", std::move(macros)}};
+    nlohmann::json spare = BlockRecords(set, SPARE_BLOCK, texts, [](const KeyAction&) { return true; });
+    if (!spare.empty()) {
+        document["block3"] = {{"records", std::move(spare)}};
+    }
+    ProfileImage standard;
+    WriteDeviceBlock(standard);
+    if (const std::string hex = DeviceBlockHex(image); hex != DeviceBlockHex(standard)) {
+        document["deviceBlock"] = hex;
+    }
+    return document;
+}
+
+KeyAction BlankRecord(unsigned block, unsigned index) {
+    KeyAction blank;
+    if (block < DUMPED_SLOTS && IsGKeyRecord(index)) {
+        blank.param = GKeyCodeOfRecord(index - G_KEY_FIRST_RECORD);
+    }
+    return blank;
+}
+
+std::string DeviceBlockHex(const ProfileImage& image) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint8_t byte : image.Bytes().subspan<DEVICE_BLOCK_OFFSET, DEVICE_BLOCK_BYTES>()) {
+        hex += DIGITS[byte >> 4];
+        hex += DIGITS[byte & 0x0F];
+    }
+    return hex;
 }
 
 void PrintProfile(const WorkingSet& set, const LanguageTexts& texts, std::ostream& out) {

@@ -4,6 +4,7 @@
 // slots 0..2 with their texts, and the macros.
 
 #include <ostream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -15,12 +16,25 @@ class LanguageTexts;
 
 namespace quorvel::cli {
 
-/// {"header": {field: value}, "slots": [{"slot", "records": [...]}], "macros": [...]}; see the README.
-/// Keyboard functions are named in the language file's words.
+/// {"header": {field: value}, "slots": [{"slot", "records": [...], "unassigned": [...]}], "macros": [...]},
+/// with "block3" and "deviceBlock" when a file holds them; see the README. Together with the file's
+/// texts it says everything the file holds that a profile file written from it can hold (see
+/// ProfileFromJson()). Keyboard functions are named in the language file's words.
 nlohmann::json ProfileJson(const WorkingSet& set, const LanguageTexts& texts);
 
 /// The same for a reader, with key names from the language file. The set must hold an image.
 void PrintProfile(const WorkingSet& set, const LanguageTexts& texts, std::ostream& out);
+
+/// The profile block that no slot uses; dumped as "block3" when any of its records is set.
+inline constexpr unsigned SPARE_BLOCK = 3;
+
+/// A record as a blank configuration holds it: in the slots' blocks the G keys' records carry their G
+/// codes, every other field and record is 0. The dump lists what differs from it; an import starts
+/// from it.
+KeyAction BlankRecord(unsigned block, unsigned index);
+
+/// The device block (bytes 32..63 of a file) in hexadecimal, 64 digits.
+std::string DeviceBlockHex(const ProfileImage& image);
 
 /// The name of a record kind in the dump ("key", "macro", ...); "unknown" past the known kinds.
 const char* KindName(std::uint16_t kind);

@@ -110,9 +110,13 @@ TEST_F(CliFiles, DumpJsonListsAssignedRecordsMacrosAndTexts) {
         }
     }
     EXPECT_EQ(slots[0].at("records").size(), 9u);
-    EXPECT_EQ(record(0, 0x1E),
-              (nlohmann::json{
-                  {"index", 0x1E}, {"kind", "key"}, {"code", 0x30}, {"param", 0}, {"key", "A"}, {"target", "B"}}));
+    EXPECT_EQ(record(0, 0x1E), (nlohmann::json{{"index", 0x1E},
+                                               {"kind", "key"},
+                                               {"code", 0x30},
+                                               {"param", 0},
+                                               {"key", "A"},
+                                               {"target", "B"},
+                                               {"colourMark", 1}}));
     EXPECT_EQ(record(0, 0x10).at("kind"), "macro");
     EXPECT_EQ(record(0, 0x10).at("param"), 3);
     EXPECT_EQ(record(0, 0x10).at("playCount"), 3);
