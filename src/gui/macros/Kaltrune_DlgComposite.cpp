@@ -393,7 +393,10 @@ void Kaltrune_DlgComposite::changeEvent(QEvent* event) {
 void Kaltrune_DlgComposite::UpdateGrab() {
     const bool capturing = choice.Page() == KIND_KEY && !macroOnly;
     // Only the active dialog takes the keys: a user who clicks into another program types there.
-    if (openCount > 0 && isVisible() && isActiveWindow() && grabPauses == 0 && (recorder.Recording() || capturing)) {
+    // Qt's own active window, not the window system's word (isActiveWindow), which under Wayland may
+    // change before or after the activation change that brings us here.
+    const bool active = QApplication::activeWindow() == this;
+    if (openCount > 0 && isVisible() && active && grabPauses == 0 && (recorder.Recording() || capturing)) {
         keyboardGrab.Grab(this);
     } else {
         keyboardGrab.Release();
