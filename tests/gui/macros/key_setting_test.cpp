@@ -343,6 +343,8 @@ TEST_F(KeySettingTest, TheKeyboardIsTakenOnlyWhileTheDialogIsActive) {
     StartWithKeyboard();
     OpenFor(ID_KEY_A);
     ASSERT_EQ(QWidget::keyboardGrabber(), &Dialog());
+    // Off Wayland the grab is all: the window system is asked for nothing besides.
+    EXPECT_EQ(MakeShortcutInhibit(), nullptr);
     // The user clicks into another program's window: it gets the keys.
     QWidget elsewhere;
     elsewhere.setGeometry(0, 0, 200, 100);
