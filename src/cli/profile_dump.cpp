@@ -43,12 +43,6 @@ nlohmann::json NameOrNull(std::string_view name) {
     return name.empty() ? nlohmann::json(nullptr) : nlohmann::json(std::string(name));
 }
 
-std::string Hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
-
 /// Characters of a record's text that the dump shows; the rest is left out, so that a file whose
 /// records share one huge text does not make a huge dump.
 constexpr std::size_t SHOWN_TEXT_CHARS = 4096;
@@ -307,6 +301,12 @@ nlohmann::json ProfileJson(const WorkingSet& set, const LanguageTexts& texts) {
         document["deviceBlock"] = hex;
     }
     return document;
+}
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
 }
 
 KeyAction BlankRecord(unsigned block, unsigned index) {

@@ -33,6 +33,9 @@ inline constexpr unsigned SPARE_BLOCK = 3;
 /// from it.
 KeyAction BlankRecord(unsigned block, unsigned index);
 
+/// "0x" and `value` in upper-case hexadecimal, `digits` digits at least ("0x1303").
+std::string Hex(unsigned value, int digits);
+
 /// The device block (bytes 32..63 of a file) in hexadecimal, 64 digits.
 std::string DeviceBlockHex(const ProfileImage& image);
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json_fields.h"
+#include "macro_import.h"
 #include "model/key_names.h"
 #include "model/keycodes.h"
 #include "model/media_keys.h"
@@ -19,61 +21,9 @@ namespace quorvel::cli {
 
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr unsigned SLOT_COUNT = 3;
-constexpr std::uint32_t U16_MAX = std::numeric_limits<std::uint16_t>::max();
-constexpr std::uint32_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
-constexpr std::size_t SHOWN_VALUE_BYTES = 40;
 
-/// A value as a message shows it: its JSON, cut short.
-std::string Shown(const Json& value) {
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > SHOWN_VALUE_BYTES) {
-        text = text.substr(0, SHOWN_VALUE_BYTES) + "...";
-    }
-    return text;
-}
-
-std::string Quoted(std::string_view text) {
-    return Shown(Json(std::string(text)));
-}
-
-std::string Member(const std::string& path, std::string_view name) {
-    return path.empty() ? std::string(name) : path + "." + std::string(name);
-}
-
-std::string Element(const std::string& path, std::size_t index) {
-    return path + "[" + std::to_string(index) + "]";
-}
-
-std::string List(std::initializer_list<std::string_view> names) {
-    std::string list;
-    for (const std::string_view name : names) {
-        list += (list.empty() ? "" : ", ") + std::string(name);
-    }
-    return list;
-}
-
-/// The value of a member; null when the object lacks it (an explicit null is a value).
-const Json* Find(const Json& object, std::string_view name) {
-    const auto found = object.find(std::string(name));
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::optional<KeyCode> CodeOfName(const KeyNames& names, std::string_view name) {
-    return names.Key(name);
-}
-
-/// Whether `name` names `code`: its shown name, its English name, or a name that means the code.
-bool NamesKey(const KeyNames& names, std::string_view name, KeyCode code) {
-    const std::string folded = FoldName(name);
-    const unsigned row = RowOfCode(code);
-    return (row < KEY_TABLE_ROWS && FoldName(KeyCodeTable[row].englishName) == folded && !folded.empty()) ||
-           FoldName(names.KeyName(code)) == folded || CodeOfName(names, name) == code;
-}
-
-class Importer {
+class Importer : public JsonReader {
 public:
     explicit Importer(const KeyNames& names)
         : names(names) {}
@@ -96,8 +46,11 @@ public:
             return false;
         }
         // Macros first: a macro record without a parameter plays its macro as often as its cycles say.
-        if (const Json* macros = Find(document, "macros"); macros != nullptr && !Macros(*macros, set)) {
-            return false;
+        if (const Json* macros = Find(document, "macros"); macros != nullptr) {
+            if (std::string failed = MacrosFromJson(*macros, names, set.macros); !failed.empty()) {
+                error = std::move(failed);
+                return false;
+            }
         }
         if (const Json* slots = Find(document, "slots"); slots != nullptr && !Slots(*slots, set)) {
             return false;
@@ -118,59 +71,7 @@ public:
         return true;
     }
 
-    std::string error;
-
 private:
-    bool Fail(const std::string& path, const std::string& message) {
-        error = path.empty() ? message : path + ": " + message;
-        return false;
-    }
-
-    bool OnlyMembers(const Json& object, const std::string& path, std::initializer_list<std::string_view> allowed) {
-        for (const auto& [name, value] : object.items()) {
-            if (std::ranges::find(allowed, std::string_view(name)) == allowed.end()) {
-                return Fail(Member(path, name), "unknown member (expected " + List(allowed) + ")");
-            }
-        }
-        return true;
-    }
-
-    /// A whole number from 0 to `max`.
-    std::optional<std::uint32_t> Whole(const Json& value, const std::string& path, std::uint32_t max) {
-        if ((value.is_number_unsigned() || value.is_number_integer()) && value.get<std::int64_t>() >= 0 &&
-            value.get<std::uint64_t>() <= max) {
-            return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-        }
-        Fail(path, "expected a whole number from 0 to " + std::to_string(max) + ", not " + Shown(value));
-        return std::nullopt;
-    }
-
-    /// A member's whole number, `fallback` when it is missing.
-    std::optional<std::uint32_t> WholeMember(const Json& object, const std::string& path, std::string_view name,
-                                             std::uint32_t max, std::uint32_t fallback) {
-        const Json* value = Find(object, name);
-        return value == nullptr ? std::optional(fallback) : Whole(*value, Member(path, name), max);
-    }
-
-    std::optional<std::u16string> Text(const Json& value, const std::string& path, std::size_t maxUnits) {
-        if (!value.is_string()) {
-            Fail(path, "expected a string, not " + Shown(value));
-            return std::nullopt;
-        }
-        const std::string& utf8 = value.get_ref<const std::string&>();
-        if (utf8.find('\0') != std::string::npos) {
-            Fail(path, "a text cannot hold the character U+0000");
-            return std::nullopt;
-        }
-        std::u16string text = Utf16FromUtf8(utf8);
-        if (text.size() > maxUnits) {
-            Fail(path,
-                 "longer than " + std::to_string(maxUnits) + " UTF-16 units (" + std::to_string(text.size()) + ")");
-            return std::nullopt;
-        }
-        return text;
-    }
-
     bool DeviceBlock(const Json& value, WorkingSet& set) {
         const bool hex =
             value.is_string() && value.get_ref<const std::string&>().size() == 2 * DEVICE_BLOCK_BYTES &&
@@ -185,167 +86,6 @@ private:
             block[i] = static_cast<std::uint8_t>(std::stoul(digits.substr(2 * i, 2), nullptr, 16));
         }
         return true;
-    }
-
-    // ---- macros ----
-
-    bool Macros(const Json& value, WorkingSet& set) {
-        if (!value.is_array()) {
-            return Fail("macros", "expected an array of macros, not " + Shown(value));
-        }
-        if (value.size() > MAX_MACROS) {
-            return Fail("macros",
-                        std::to_string(value.size()) + " macros; a file holds at most " + std::to_string(MAX_MACROS));
-        }
-        for (std::size_t m = 0; m < value.size(); ++m) {
-            MacroRecord macro;
-            if (!Macro(value[m], Element("macros", m), set.macros, macro)) {
-                return false;
-            }
-            set.macros.push_back(macro);
-        }
-        return true;
-    }
-
-    bool Macro(const Json& value, const std::string& path, const std::vector<MacroRecord>& earlier,
-               MacroRecord& macro) {
-        if (!value.is_object()) {
-            return Fail(path, "expected a macro object, not " + Shown(value));
-        }
-        if (!OnlyMembers(value, path, {"id", "name", "cycles", "events", "newSinceApply"})) {
-            return false;
-        }
-        const Json* idValue = Find(value, "id");
-        if (idValue == nullptr) {
-            return Fail(path, "the macro's id is missing (records play a macro by its id)");
-        }
-        const auto id = Whole(*idValue, Member(path, "id"), U16_MAX);
-        if (!id) {
-            return false;
-        }
-        if (const auto same = std::ranges::find(earlier, *id, &MacroRecord::MacroId); same != earlier.end()) {
-            return Fail(Member(path, "id"), std::to_string(*id) + " is the id of macros[" +
-                                                std::to_string(same - earlier.begin()) + "] too");
-        }
-        macro.SetMacroId(static_cast<std::uint16_t>(*id));
-        if (const Json* name = Find(value, "name"); name != nullptr) {
-            const auto text = Text(*name, Member(path, "name"), MACRO_NAME_MAX_CHARS);
-            if (!text) {
-                return false;
-            }
-            macro.SetName(*text);
-        }
-        const auto cycles = WholeMember(value, path, "cycles", 255, 1);
-        const auto fresh = WholeMember(value, path, "newSinceApply", U32_MAX, 0);
-        if (!cycles || !fresh) {
-            return false;
-        }
-        macro.SetCycles(static_cast<std::uint8_t>(*cycles));
-        macro.SetNewSinceApply(*fresh);
-        const Json* events = Find(value, "events");
-        if (events == nullptr) {
-            return true;
-        }
-        const std::string eventsPath = Member(path, "events");
-        if (!events->is_array()) {
-            return Fail(eventsPath, "expected an array of events, not " + Shown(*events));
-        }
-        if (events->size() > MAX_MACRO_EVENTS) {
-            return Fail(eventsPath, std::to_string(events->size()) + " events; a macro holds at most " +
-                                        std::to_string(MAX_MACRO_EVENTS));
-        }
-        for (std::size_t e = 0; e < events->size(); ++e) {
-            const auto event = Event((*events)[e], Element(eventsPath, e));
-            if (!event) {
-                return false;
-            }
-            macro.SetEvent(e, *event);
-        }
-        macro.SetEventCount(static_cast<std::uint16_t>(events->size()));
-        return true;
-    }
-
-    std::optional<MacroEvent> Event(const Json& value, const std::string& path) {
-        if (!value.is_object()) {
-            Fail(path, "expected an event object, not " + Shown(value));
-            return std::nullopt;
-        }
-        if (!OnlyMembers(value, path, {"key", "code", "direction", "delayMs"})) {
-            return std::nullopt;
-        }
-        MacroEvent event;
-        const auto code = KeyOf(value, path, "key", "code");
-        if (!code) {
-            return std::nullopt;
-        }
-        event.keyCode = *code;
-        const Json* direction = Find(value, "direction");
-        if (direction == nullptr) {
-            Fail(path, "the direction is missing (\"down\" or \"up\")");
-            return std::nullopt;
-        }
-        if (*direction == "down" || *direction == "up") {
-            event.direction = *direction == "up" ? DIRECTION_RELEASE : DIRECTION_PRESS;
-        } else if (!direction->is_number()) {
-            Fail(Member(path, "direction"), "expected \"down\" or \"up\", not " + Shown(*direction));
-            return std::nullopt;
-        } else if (const auto number = Whole(*direction, Member(path, "direction"), U16_MAX)) {
-            event.direction = static_cast<std::uint16_t>(*number);
-        } else {
-            return std::nullopt;
-        }
-        const auto delay = WholeMember(value, path, "delayMs", U32_MAX, 0);
-        if (!delay) {
-            return std::nullopt;
-        }
-        event.delayMs = *delay;
-        return event;
-    }
-
-    /// A key given by its code, by its name, or by both when they agree.
-    std::optional<KeyCode> KeyOf(const Json& object, const std::string& path, std::string_view nameMember,
-                                 std::string_view codeMember) {
-        const Json* name = Find(object, nameMember);
-        const Json* codeValue = Find(object, codeMember);
-        std::optional<std::uint32_t> code;
-        if (codeValue != nullptr && !(code = Whole(*codeValue, Member(path, codeMember), U16_MAX))) {
-            return std::nullopt;
-        }
-        if (name == nullptr || name->is_null()) {
-            if (!code) {
-                Fail(path, "the key is missing (" + std::string(nameMember) + " or " + std::string(codeMember) + ")");
-            }
-            return code ? std::optional(static_cast<KeyCode>(*code)) : std::nullopt;
-        }
-        const std::string namePath = Member(path, nameMember);
-        if (!name->is_string()) {
-            Fail(namePath, "expected a key's name, not " + Shown(*name));
-            return std::nullopt;
-        }
-        const std::string& typed = name->get_ref<const std::string&>();
-        if (code) {
-            if (!NamesKey(names, typed, static_cast<KeyCode>(*code))) {
-                Fail(namePath, Quoted(typed) + " is not the key of " + std::string(codeMember) + " " +
-                                   std::to_string(*code) + Named(names.KeyName(static_cast<KeyCode>(*code))));
-                return std::nullopt;
-            }
-            return static_cast<KeyCode>(*code);
-        }
-        if (const auto found = CodeOfName(names, typed)) {
-            return *found;
-        }
-        Fail(namePath, Unknown("unknown key", typed, names.KeyNameList()));
-        return std::nullopt;
-    }
-
-    static std::string Named(const std::string& name) { return name.empty() ? "" : " (" + name + ")"; }
-
-    static std::string Unknown(std::string_view what, std::string_view typed, std::span<const std::string> known) {
-        std::string message = std::string(what) + " " + Quoted(typed);
-        if (const std::string near = NearestName(known, typed); !near.empty()) {
-            message += "; did you mean " + near + "?";
-        }
-        return message;
     }
 
     // ---- slots and records ----
@@ -476,7 +216,7 @@ private:
             Fail(path, Quoted(typed) + " is not the key of index " + std::to_string(*index) + Named(own));
             return std::nullopt;
         }
-        if (const auto code = CodeOfName(names, typed); code && RowOfCode(*code) < KEY_TABLE_ROWS) {
+        if (const auto code = names.Key(typed); code && RowOfCode(*code) < KEY_TABLE_ROWS) {
             return RowOfCode(*code);
         }
         std::vector<std::string> known = names.KeyNameList();
@@ -607,7 +347,7 @@ private:
         if (record.kind == KIND_KEY) {
             if (code && *code <= U16_MAX && NamesKey(names, typed, static_cast<KeyCode>(*code))) {
                 meant = code;
-            } else if (const auto found = CodeOfName(names, typed)) {
+            } else if (const auto found = names.Key(typed)) {
                 meant = *found;
             } else {
                 return Fail(targetPath, Unknown("unknown key", typed, names.KeyNameList()));
@@ -712,11 +452,11 @@ private:
             }
             const std::uint16_t own = GKeyCodeOfRecord(index - G_KEY_FIRST_RECORD);
             const bool matches = (gCodeValue->is_string() &&
-                                  FoldName(gCodeValue->get_ref<const std::string&>()) == FoldName(GCodeHex(own))) ||
+                                  FoldName(gCodeValue->get_ref<const std::string&>()) == FoldName(Hex(own, 4))) ||
                                  (gCodeValue->is_number_unsigned() && gCodeValue->get<std::uint64_t>() == own);
             if (!matches) {
                 return Fail(Member(path, "gCode"),
-                            "the G code of this key is \"" + GCodeHex(own) + "\", not " + Shown(*gCodeValue));
+                            "the G code of this key is \"" + Hex(own, 4) + "\", not " + Shown(*gCodeValue));
             }
             if (param && *param != own) {
                 return Fail(Member(path, "gCode"),
@@ -731,15 +471,6 @@ private:
         }
         record.param = static_cast<std::uint16_t>(param.value_or(blank.param));
         return true;
-    }
-
-    static std::string GCodeHex(std::uint16_t code) {
-        static constexpr char DIGITS[] = "0123456789ABCDEF";
-        std::string hex = "0x";
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            hex += DIGITS[(code >> shift) & 0x0F];
-        }
-        return hex;
     }
 
     const KeyNames& names;
