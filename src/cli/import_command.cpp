@@ -26,45 +26,37 @@ namespace {
 /// events, every text shown) with room to spare; a larger file is no configuration.
 constexpr std::size_t MAX_JSON_BYTES = std::size_t{64} << 20;
 
-/// Reads a whole regular file of at most MAX_JSON_BYTES; opening never waits on a FIFO. Empty
-/// `error` when it was read.
-std::string ReadText(const std::filesystem::path& path, std::string& text) {
+constexpr const char* STANDARD_INPUT = "-";
+
+/// Reads from `fd` to its end, at most MAX_JSON_BYTES. Empty when all was read, else what is wrong.
+std::string ReadAll(int fd, std::string& text) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::string("cannot be read: ") + std::strerror(errno);
+        }
+        if (got == 0) {
+            return {};
+        }
+        if (text.size() + static_cast<std::size_t>(got) > MAX_JSON_BYTES) {
+            return "is larger than " + std::to_string(MAX_JSON_BYTES >> 20) + " MiB; no configuration is that large";
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+/// Reads a whole regular file; opening never waits on a FIFO. Empty when it was read.
+std::string ReadFile(const std::filesystem::path& path, std::string& text) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return std::string("cannot be read: ") + std::strerror(errno);
     }
     struct stat info {};
-    std::string error;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "is no regular file";
-    } else if (static_cast<std::uint64_t>(info.st_size) > MAX_JSON_BYTES) {
-        error = "is larger than " + std::to_string(MAX_JSON_BYTES >> 20) + " MiB; no configuration is that large";
-    } else {
-        text.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        // One byte more than the size told: a file that grew meanwhile is noticed.
-        char extra = 0;
-        for (;;) {
-            const bool inText = done < text.size();
-            const ssize_t got = inText ? ::read(fd, text.data() + done, text.size() - done) : ::read(fd, &extra, 1);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                error = std::string("cannot be read: ") + std::strerror(errno);
-                break;
-            }
-            if (got == 0) {
-                text.resize(done);
-                break;
-            }
-            if (!inText) {
-                error = "changed while it was read";
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-    }
+    std::string error = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ? "is no regular file" : ReadAll(fd, text);
     ::close(fd);
     return error;
 }
@@ -74,7 +66,9 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* sub = app.add_subcommand(
             "import", "Write a configuration given as JSON (the form dump --json prints) as a profile file");
-        sub->add_option("JSON", json, "The configuration as JSON")->required()->check(CLI::ExistingFile);
+        sub->add_option("JSON", json, "The configuration as JSON; - reads it from standard input")
+            ->required()
+            ->check(CLI::ExistingFile | CLI::IsMember({STANDARD_INPUT}));
         sub->add_option("FILE", file, "The profile file to write (.ktp); an existing file is replaced")
             ->required()
             ->check(WritableFileCheck());
@@ -82,21 +76,22 @@ public:
     }
 
     int Run(Session& session) override {
-        const std::filesystem::path source = FullPath(json);
+        const bool piped = json == STANDARD_INPUT;
+        const std::string source = piped ? "standard input" : FullPath(json).string();
         const std::filesystem::path target = FullPath(file);
         std::string text;
-        if (const std::string error = ReadText(source, text); !error.empty()) {
-            return Refuse(session, source.string() + " " + error);
+        if (const std::string error = piped ? ReadAll(STDIN_FILENO, text) : ReadFile(json, text); !error.empty()) {
+            return Refuse(session, source + " " + error);
         }
         const JsonDocument document = ReadJsonDocument(text);
         if (!document.error.empty()) {
-            return Refuse(session, source.string() + ": " + document.error);
+            return Refuse(session, source + ": " + document.error);
         }
         text = std::string();
         const KeyNames names(session.Texts());
         ImportedProfile imported = ProfileFromJson(document.value, names);
         if (!imported.error.empty()) {
-            return Refuse(session, source.string() + ": " + imported.error);
+            return Refuse(session, source + ": " + imported.error);
         }
         if (!WriteProfileFile(target, imported.set)) {
             session.Error("the profile file " + target.string() + " could not be written");

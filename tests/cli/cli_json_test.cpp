@@ -469,6 +469,24 @@ TEST_F(CliJson, KeyboardConfigurationSurvivesExportDumpImportAndCheck) {
     r = folder.Run({"check", imported.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBytes(imported), ReadBytes(exported));
+
+    // From a pipe, as a script gives it; a broken one is named as standard input.
+    const fs::path piped = folder.File("piped.ktp");
+    const auto pipe = [&](const fs::path& from) {
+        return folder.Run(
+            {"-c", "exec \"$0\" import - \"$1\" < \"$2\"", QUORVELCTL_PATH, piped.string(), from.string()}, {},
+            "/bin/sh");
+    };
+    r = pipe(json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(piped), ReadBytes(exported));
+    fs::remove(piped);
+    WriteBytes(folder.File("broken.json"), {'{', '\n', '}', '}'});
+    r = pipe(folder.File("broken.json"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "quorvelctl: standard input: line 2, column 2: syntax error while parsing value - unexpected '}'; "
+                     "expected end of input\nquorvelctl: nothing was written\n");
+    EXPECT_FALSE(fs::exists(piped));
 }
 
 } // namespace
