@@ -7,6 +7,7 @@
 #include "json_output.h"
 #include "lighting/lighting_device.h"
 #include "lighting_output.h"
+#include "lighting_read.h"
 #include "profiles/active_slot.h"
 #include "session.h"
 #include "user_modes.h"
@@ -35,16 +36,8 @@ public:
             return status;
         }
         LightingRecords records;
-        if (LoadLightingFromDevice(context.device, records) != 0) {
-            session.Error("the keyboard's information block could not be read");
-            return STATUS_FAILED;
-        }
-        for (int slot = 0; slot < PROFILE_SLOT_COUNT; ++slot) {
-            if (const int result = records.readResults[static_cast<std::size_t>(slot)]; result != RESULT_DONE) {
-                session.Error("the lighting of slot " + std::to_string(slot) + " could not be read (result " +
-                              std::to_string(result) + ")");
-                return STATUS_FAILED;
-            }
+        if (const int status = ReadLighting(session, records, -1); status != STATUS_DONE) {
+            return status;
         }
 
         const ModeTable modes(records.supportedModes);

@@ -11,6 +11,7 @@
 #include "json_output.h"
 #include "lighting/lighting_device.h"
 #include "lighting_output.h"
+#include "lighting_read.h"
 #include "lighting_terms.h"
 #include "option_checks.h"
 #include "session.h"
@@ -75,16 +76,10 @@ public:
         }
         CoreContext& context = session.Context();
         LightingRecords records;
-        if (LoadLightingFromDevice(context.device, records) != 0) {
-            session.Error("the keyboard's information block could not be read");
-            return STATUS_FAILED;
+        if (const int status = ReadLighting(session, records, target); status != STATUS_DONE) {
+            return status;
         }
         const auto index = static_cast<std::size_t>(target);
-        if (records.readResults[index] != RESULT_DONE) {
-            session.Error("the lighting of slot " + std::to_string(target) + " could not be read (result " +
-                          std::to_string(records.readResults[index]) + ")");
-            return STATUS_FAILED;
-        }
         const LightingSettings current = UnpackLightingBlock(records.blocks[index]);
         if (!ChosenMode() && !DirectionFits(session, current.mode)) {
             return STATUS_BAD_INPUT;

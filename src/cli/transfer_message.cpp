@@ -49,6 +49,8 @@ std::string Step(const TransferResult& result, TransferDirection direction, cons
         return "the profile file could not be read";
     case TransferStep::NoConfiguration:
         return "no configuration is loaded";
+    case TransferStep::NotRead:
+        return "the keyboard's configuration could not be read";
     case TransferStep::FactoryKeyTable:
         return "the keyboard's factory key table could not be read" + Answer(result.command, keyboardGone);
     case TransferStep::ActiveSlot:

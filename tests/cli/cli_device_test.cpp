@@ -410,6 +410,40 @@ TEST_F(CliKeyboard, TransferFailuresExitWithOne) {
     EXPECT_EQ(r.status, 1);
 }
 
+// The lighting read: its CMD_BEGIN, a slot's record or its CMD_END failing fails the command that
+// needs it, with the step named; a record the command does not need does not count.
+TEST_F(CliKeyboard, LightingReadFailuresAreNamed) {
+    struct Case {
+        Args command;
+        std::uint8_t report; // the fault lands on the first report of this command at `address`
+        unsigned address;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"info"}, CMD_BEGIN, 0, 1, "the lighting of slot 0 could not be read (result -103)"},
+        {{"info"}, CMD_READ_LIGHTING, 84, 1, "the lighting of slot 2 could not be read (result -103)"},
+        {{"info"}, CMD_END, 0, 1, "the keyboard did not close the lighting read (CMD_END, result -103)"},
+        {{"lighting", "--slot", "1"}, CMD_READ_LIGHTING, 42, 1, "the lighting of slot 1 could not be read"},
+        {{"lighting", "--slot", "1"}, CMD_END, 0, 1, "did not close the lighting read"},
+        {{"lighting", "--slot", "1"}, CMD_READ_LIGHTING, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        folder.ClearTrace();
+        ASSERT_EQ(Run(c.command).status, 0);
+        const auto clean = folder.TraceWrites();
+        const auto at = std::find_if(clean.begin(), clean.end(), [&](const auto& report) {
+            return report[3] == c.report && AddressOf(report) == c.address;
+        });
+        ASSERT_NE(at, clean.end());
+        const std::string faults = "fe:3@" + std::to_string(at - clean.begin() + 1);
+        const ToolResult r = Run(c.command, {{"DEVBRIDGE_SIM_FAULTS", faults}});
+        EXPECT_EQ(r.status, c.status) << c.command[0] << " " << faults << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.command[0] << " " << faults << ": " << r.err;
+        EXPECT_EQ(r.out.empty(), c.status != 0) << c.command[0] << " " << faults;
+    }
+}
+
 // A transfer that fails at one of its steps: the step is named, and neither the file written nor
 // the cache has changed.
 struct StepFailure {

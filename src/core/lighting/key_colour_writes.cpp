@@ -26,13 +26,10 @@ int SendKeyColours(DeviceCommands* device, const KeyColourTable& table, int prof
     }
     const auto bytes = table.ProfileBytes(profile);
     constexpr std::size_t chunkBytes = 3 * KEY_COLOUR_CHUNK_ENTRIES;
-    int first = device->Begin();
-    for (int n = 0; n < KEY_COLOUR_CHUNKS; ++n) {
-        const auto chunk = bytes.subspan(static_cast<std::size_t>(n) * chunkBytes, chunkBytes);
-        KeepFirstFailure(first, device->WriteKeyColours(chunk, n * KEY_COLOUR_CHUNK_ENTRIES, profile));
-    }
-    KeepFirstFailure(first, device->End());
-    return first;
+    return SendInBracket(*device, KEY_COLOUR_CHUNKS, [&](std::size_t n) {
+        return device->WriteKeyColours(bytes.subspan(n * chunkBytes, chunkBytes),
+                                       static_cast<int>(n) * KEY_COLOUR_CHUNK_ENTRIES, profile);
+    });
 }
 
 int SendKeyColour(DeviceCommands* device, int profile, int ledIndex, std::uint32_t colour) {
@@ -46,10 +43,7 @@ int SendKeyColour(DeviceCommands* device, int profile, int ledIndex, std::uint32
         return RESULT_NO_DEVICE;
     }
     const std::array<std::uint8_t, 3> rgb = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
-    int first = device->Begin();
-    KeepFirstFailure(first, device->WriteKeyColours(rgb, ledIndex, profile));
-    KeepFirstFailure(first, device->End());
-    return first;
+    return SendInBracket(*device, 1, [&](std::size_t) { return device->WriteKeyColours(rgb, ledIndex, profile); });
 }
 
 } // namespace quorvel

@@ -16,8 +16,8 @@ inline constexpr int KEY_COLOUR_CHUNKS = 7;
 
 /**
  * `SendKeyColours`: CMD_BEGIN, seven CMD_WRITE_KEY_COLOURS of 54 bytes (entries 18n .. 18n + 17 of
- * `profile` at key index 18n, so at 512 x profile + 54 x n), CMD_END. Every command is sent whatever
- * the one before answered, so that the bracket is always closed.
+ * `profile` at key index 18n, so at 512 x profile + 54 x n), CMD_END (SendInBracket(): the first
+ * failure ends the writes, and the bracket is still closed).
  * @return 1 when every command succeeded, else the first failing command result; -201 for a profile
  *         outside 0..2 and 0 without a keyboard (nothing sent for either)
  */

@@ -14,6 +14,15 @@ std::uint16_t RecordAddress(int profile) {
 
 } // namespace
 
+int SendInBracket(DeviceCommands& device, std::size_t count, const std::function<int(std::size_t)>& write) {
+    int result = device.Begin();
+    for (std::size_t i = 0; i < count && result == RESULT_DONE; ++i) {
+        result = write(i);
+    }
+    const int ended = device.End();
+    return result != RESULT_DONE ? result : ended;
+}
+
 int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
     records.supportedModes.fill(0);
     std::array<std::uint8_t, DEVICE_INFO_BYTES> info{};
@@ -22,17 +31,25 @@ int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
     }
     records.supportedModes = SupportedModesOf(info);
 
-    device->Begin();
+    records.bracketResult = device->Begin();
     for (int profile = 0; profile < PROFILE_SLOT_COUNT; ++profile) {
-        std::array<std::uint8_t, PIECE_BYTES> answer{};
         const auto p = static_cast<std::size_t>(profile);
+        if (records.bracketResult != RESULT_DONE) {
+            records.readResults[p] = records.bracketResult;
+            continue;
+        }
+        std::array<std::uint8_t, PIECE_BYTES> answer{};
         records.readResults[p] = device->ReadLighting(answer, LIGHTING_READ_BYTES, RecordAddress(profile));
         if (records.readResults[p] == RESULT_DONE) {
             std::copy_n(answer.begin(), LIGHTING_BLOCK_BYTES, records.blocks[p].begin());
         }
     }
-    device->End();
-    return 0;
+    if (const int ended = device->End(); records.bracketResult == RESULT_DONE) {
+        records.bracketResult = ended;
+    }
+    const bool allRead = std::all_of(records.readResults.begin(), records.readResults.end(),
+                                     [](int result) { return result == RESULT_DONE; });
+    return allRead && records.bracketResult == RESULT_DONE ? 0 : LIGHTING_LOAD_INCOMPLETE;
 }
 
 int WriteLightingBytes(DeviceCommands* device, int profile, std::span<const LightingWrite> items) {
@@ -50,13 +67,10 @@ int WriteLightingBytes(DeviceCommands* device, int profile, std::span<const Ligh
     if (device == nullptr) {
         return RESULT_NO_DEVICE;
     }
-    int first = device->Begin();
-    for (const LightingWrite& item : items) {
-        KeepFirstFailure(
-            first, device->WriteLighting(item.bytes, static_cast<std::uint16_t>(RecordAddress(profile) + item.offset)));
-    }
-    KeepFirstFailure(first, device->End());
-    return first;
+    return SendInBracket(*device, items.size(), [&](std::size_t i) {
+        return device->WriteLighting(items[i].bytes,
+                                     static_cast<std::uint16_t>(RecordAddress(profile) + items[i].offset));
+    });
 }
 
 int WriteDefaultLighting(DeviceCommands* device, int profile) {

@@ -3,6 +3,8 @@
 // Reading the lighting records from the keyboard and writing bytes into them.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <span>
 
 #include "lighting/lighting_block.h"
@@ -15,13 +17,18 @@ class DeviceCommands;
 /// An item outside the 42-byte record (or of no bytes), or a key entry outside 0..125: nothing is sent.
 inline constexpr int RESULT_OUTSIDE_RECORD = -202;
 
-/// Keeps the first failure of a write bracket in `first` (which starts as a command's result): the
-/// commands after a failure are still sent, but the first failure is the one worth reporting.
-inline void KeepFirstFailure(int& first, int result) {
-    if (first == RESULT_DONE && result != RESULT_DONE) {
-        first = result;
-    }
-}
+/// LoadLightingFromDevice(): the information block was read, but CMD_BEGIN, CMD_END or the read of a
+/// record failed (see LightingRecords).
+inline constexpr int LIGHTING_LOAD_INCOMPLETE = -2;
+
+/**
+ * One write bracket: CMD_BEGIN, then `write(i)` for i = 0 .. count - 1 while each succeeds, then
+ * CMD_END. A failure ends the writes (what follows would land in a half-done change, or wait for a
+ * keyboard that has gone), but CMD_END is still tried so that the keyboard is not left inside a write
+ * sequence; a failed CMD_BEGIN sends no write at all.
+ * @return 1 when every command succeeded, else the result of the first that failed
+ */
+int SendInBracket(DeviceCommands& device, std::size_t count, const std::function<int(std::size_t)>& write);
 
 /// What the program last read of the keyboard's lighting.
 struct LightingRecords {
@@ -29,21 +36,25 @@ struct LightingRecords {
     SupportedModes supportedModes{};
     /// The records of profiles 0..2 as last read; a record whose read failed keeps what it held.
     std::array<LightingBlock, PROFILE_SLOT_COUNT> blocks{};
-    /// The result of each record's read in the last load (1 read).
+    /// The result of each record's read in the last load (1 read); CMD_BEGIN's when it failed.
     std::array<int, PROFILE_SLOT_COUNT> readResults{};
+    /// The first failure of CMD_BEGIN and CMD_END in the last load; 1 when both succeeded.
+    int bracketResult = RESULT_DONE;
 };
 
 /**
  * Reads the information block and, between CMD_BEGIN and CMD_END, the records of profiles 0, 1 and 2
- * (56 bytes each at 42 x profile, the first 42 kept). The supported modes are emptied first.
+ * (56 bytes each at 42 x profile, the first 42 kept). The supported modes are emptied first. A failed
+ * CMD_BEGIN reads no record (CMD_END is still tried); a record whose read failed keeps what it held.
  * `device` may be null (no keyboard).
- * @return 0, or -1 when the information block could not be read (nothing else is read or changed)
+ * @return 0 when every command succeeded; -1 when the information block could not be read (nothing
+ *         else is read or changed); LIGHTING_LOAD_INCOMPLETE when a record or the bracket failed
  */
 int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records);
 
 /**
  * The one path of lighting changes to the keyboard: CMD_BEGIN, one CMD_WRITE_LIGHTING per item at
- * 42 x profile + offset, CMD_END. Every command is sent whatever the one before answered. No items:
+ * 42 x profile + offset, CMD_END (SendInBracket(): the first failure ends the writes). No items:
  * nothing is sent.
  * @return 1 when every command succeeded, else the first failing result; -201 for a profile outside
  *         0..2 and RESULT_OUTSIDE_RECORD for an item reaching past the record (nothing sent for either)

@@ -18,15 +18,17 @@ int LoadLightingPanelState(DeviceCommands* device, const LightSwitchSetting& lig
                            LightingPanelState& state) {
     const int result = LoadLightingFromDevice(device, state.records);
     state.modeTable = ModeTable(state.records.supportedModes);
-    if (result != 0) {
+    if (result == -1) {
         return result;
     }
-    if (state.currentProfile >= 0 && state.currentProfile < PROFILE_SLOT_COUNT) {
+    // A record that could not be read holds only what an earlier load gave: the panel keeps its values.
+    if (state.currentProfile >= 0 && state.currentProfile < PROFILE_SLOT_COUNT &&
+        state.records.readResults[static_cast<std::size_t>(state.currentProfile)] == RESULT_DONE) {
         state.settings = UnpackLightingBlock(state.records.blocks[static_cast<std::size_t>(state.currentProfile)]);
     }
     const bool on = lightSwitchSetting.IsOn();
     state.lightSwitch = how == LightSwitchLoad::Exactly ? on : (state.lightSwitch || on);
-    return 0;
+    return result;
 }
 
 std::vector<LightingWrite> SelectEffect(LightingPanelState& state, int mode) {

@@ -39,9 +39,10 @@ enum class LightSwitchLoad { SwitchOnOnly, Exactly };
 /**
  * `LoadLightingFromDevice` for the panel: the information block and the three records are read
  * (LoadLightingFromDevice()), the mode table rebuilt, the record of `currentProfile` unpacked into
- * `settings` and the light switch taken from `lightSwitchSetting`.
- * @return 0, or -1 when the information block cannot be read: the mode list is then empty and every
- *         other value is kept
+ * `settings` (when that record was read: otherwise `settings` stay as they were) and the light switch
+ * taken from `lightSwitchSetting`.
+ * @return 0; -1 when the information block cannot be read: the mode list is then empty and every
+ *         other value is kept; LIGHTING_LOAD_INCOMPLETE when a record or the read bracket failed
  */
 int LoadLightingPanelState(DeviceCommands* device, const LightSwitchSetting& lightSwitchSetting, LightSwitchLoad how,
                            LightingPanelState& state);

@@ -48,6 +48,11 @@ struct CoreContext {
     std::recursive_mutex appliedLock;
     WorkingSet working;
     AppliedSet applied;
+    /// True while `working` is the blank image that stands in for a configuration of the keyboard
+    /// that could not be read (or has not been read yet). Such a stand-in is never uploaded: it would
+    /// replace the keyboard's key tables and erase its macros. A successful load of the keyboard's
+    /// configuration or a restored profile file ends it. Guarded by `workingLock`.
+    bool workingIsPlaceholder = false;
 
     /// The keyboard's factory matrix once read at an arrival, the built-in one before.
     DefaultKeyMatrix defaultKeyMatrix;

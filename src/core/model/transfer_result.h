@@ -15,6 +15,7 @@ enum class TransferStep {
     None,            ///< every step succeeded
     ProfileFile,     ///< the profile file failed its check or could not be read; nothing was sent
     NoConfiguration, ///< no configuration is loaded; nothing was sent
+    NotRead,         ///< the keyboard's configuration was never read and a blank one stands in; nothing was sent
     FactoryKeyTable, ///< the keyboard's factory key table could not be read; nothing was sent
     ActiveSlot,      ///< the keyboard's active slot could not be read, or is none of its slots
     MacroSpace,      ///< the macros do not fit into the keyboard's macro area; nothing was sent
@@ -37,6 +38,8 @@ constexpr const char* TransferStepName(TransferStep step) {
         return "profile file";
     case TransferStep::NoConfiguration:
         return "no configuration";
+    case TransferStep::NotRead:
+        return "configuration not read";
     case TransferStep::FactoryKeyTable:
         return "factory key table";
     case TransferStep::ActiveSlot:

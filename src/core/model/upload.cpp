@@ -37,6 +37,11 @@ TransferResult BuildAppliedSet(CoreContext& context, const UploadRequest& reques
     std::lock_guard working(context.workingLock);
     std::lock_guard applied(context.appliedLock);
 
+    // A blank stand-in for a configuration that could not be read would erase the keyboard's macros.
+    if (context.workingIsPlaceholder) {
+        context.prompts.Inform(context.Text("MAIN_APPLY_NOT_READ"));
+        return TransferResult::Failed(TransferStep::NotRead);
+    }
     FreeAppliedTexts(context.applied);
     FreeMacros(context.applied);
     FreeAppliedImage(context.applied);

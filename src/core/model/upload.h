@@ -28,8 +28,10 @@ struct UploadRequest {
  * 6 records are laid out back to back (their offsets written into the working records' codes).
  * Takes `workingLock` (which the caller normally holds already) and `appliedLock` for its whole run,
  * including the transactions.
+ * While the WorkingSet is only a blank stand-in for a keyboard configuration that could not be read
+ * (`workingIsPlaceholder`), nothing is built or sent and the user sees "MAIN_APPLY_NOT_READ".
  * @return the result of UploadConfiguration(); TransferStep::NoConfiguration when no working image
- *         is loaded
+ *         is loaded; TransferStep::NotRead for a stand-in
  */
 TransferResult BuildAppliedSet(CoreContext& context, const UploadRequest& request);
 

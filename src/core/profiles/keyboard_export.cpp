@@ -1,6 +1,7 @@
 #include "profiles/keyboard_export.h"
 
 #include <array>
+#include <mutex>
 #include <vector>
 
 #include "device/device_commands.h"
@@ -84,10 +85,13 @@ TransferResult LoadKeyboardConfiguration(CoreContext& context) {
     if (result.Ok()) {
         result = ExportKeyboardToFile(context, cache);
     }
+    std::lock_guard working(context.workingLock);
     if (result.Ok() && LoadProfileFile(context, cache) != 1) {
         result = TransferResult::Failed(TransferStep::Cache);
     }
-    if (!result.Ok()) {
+    if (result.Ok()) {
+        context.workingIsPlaceholder = false;
+    } else {
         InstallBlankImage(context);
     }
     return result;

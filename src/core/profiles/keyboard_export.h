@@ -27,7 +27,8 @@ TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem:
  * per-user folder exists, exports the keyboard to the cache and reads it back. When the slot is
  * unknown, the export fails or the cache cannot be read back, a blank image is installed instead
  * (without a message: a factory key table that cannot be read was told at the arrival) and the cache
- * stays as it was.
+ * stays as it was; that blank stand-in is never uploaded (BuildAppliedSet()) until a later load
+ * succeeds or a profile file is restored.
  * @return success when the keyboard's configuration was loaded, else the step that failed
  */
 TransferResult LoadKeyboardConfiguration(CoreContext& context);

@@ -10,6 +10,7 @@
 #include "profiles/active_slot.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
+#include "text/safe_format.h"
 
 namespace quorvel {
 
@@ -24,7 +25,9 @@ void InstallWorkingSet(CoreContext& context, WorkingSet&& fresh) {
 void InstallBlankImage(CoreContext& context) {
     WorkingSet blank;
     blank.image = MakeBlankImage();
+    std::lock_guard working(context.workingLock);
     InstallWorkingSet(context, std::move(blank));
+    context.workingIsPlaceholder = true;
 }
 
 int LoadProfileFile(CoreContext& context, const std::filesystem::path& path) {
@@ -49,6 +52,10 @@ int SaveProfileCache(CoreContext& context, bool lock) {
     return WriteProfileFile(cache, context.working) ? 1 : 0;
 }
 
+void TellCacheNotSaved(CoreContext& context) {
+    context.prompts.Inform(FillString(context.Text("MAIN_CACHE_FAILED"), ProfileCachePath(context.paths).string()));
+}
+
 TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path, bool verify) {
     WorkingSet fresh;
     if (CheckProfileFile(path, context.texts, context.prompts) <= 0 || ReadProfileFile(path, fresh) != 1) {
@@ -60,6 +67,8 @@ TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path&
     }
     std::lock_guard working(context.workingLock);
     InstallWorkingSet(context, std::move(fresh));
+    // The file is a whole configuration the user chose: from now on it is what Apply sends.
+    context.workingIsPlaceholder = false;
     if (const TransferResult uploaded = BuildAppliedSet(context, UploadRequest{{0, 1, 2}, verify}); !uploaded.Ok()) {
         return uploaded;
     }

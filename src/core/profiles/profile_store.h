@@ -15,22 +15,31 @@ struct CoreContext;
 /// Makes `fresh` the WorkingSet under `workingLock`, freeing the old texts, macros and image.
 void InstallWorkingSet(CoreContext& context, WorkingSet&& fresh);
 
-/// Installs a blank image, without macros or texts, as the WorkingSet.
+/// Installs a blank image, without macros or texts, as the WorkingSet: a stand-in for the keyboard's
+/// configuration (`workingIsPlaceholder`) that is never uploaded.
 void InstallBlankImage(CoreContext& context);
 
 /// Reads a profile file (the cache, for instance) and installs it only when the whole read
-/// succeeded; otherwise the previous configuration stays. Returns 1 or 0.
+/// succeeded; otherwise the previous configuration stays. Whether the WorkingSet may be uploaded
+/// (`workingIsPlaceholder`) does not change: a cache is only the keyboard's once it was read from
+/// it. Returns 1 or 0.
 int LoadProfileFile(CoreContext& context, const std::filesystem::path& path);
 
 /// Writes the WorkingSet to the cache file when that file already exists (it is never created
 /// here). Takes `workingLock` when `lock` is true. Returns 1 or 0.
 int SaveProfileCache(CoreContext& context, bool lock);
 
+/// Tells the user that the keyboard took a configuration but the cache, which should mirror it,
+/// could not be written ("MAIN_CACHE_FAILED" with the cache's path).
+void TellCacheNotSaved(CoreContext& context);
+
 /**
  * Restores a backup: checks the file, reads it into a fresh set, makes sure the keyboard's factory
  * key table is known (EnsureFactoryKeyTable()), and only then installs the set and uploads all three
- * slots (BuildAppliedSet with all slots, read back and compared when `verify`). The per-user cache is rewritten (when
- * it exists) only after the keyboard took the whole configuration, so that it never holds what the keyboard does not.
+ * slots (BuildAppliedSet with all slots, read back and compared when `verify`). An installed file is
+ * what a later Apply sends, also when a blank stand-in was shown before (`workingIsPlaceholder`
+ * ends). The per-user cache is rewritten (when it exists) only after the keyboard took the whole
+ * configuration, so that it never holds what the keyboard does not.
  * A file that fails the check or the read makes the user see "MAIN_PROMPT_INPORT" (after the format
  * message when there was one) and leaves the WorkingSet as it was; so does a factory key table that
  * cannot be read ("MAIN_DEFAULT_MATRIX_PROMPT", nothing sent).

@@ -472,16 +472,18 @@ void CKaltruneDlg::OnApply() {
         // after a failure the changes stay unapplied and Apply stays enabled for another try.
         const TransferResult uploaded = BuildAppliedSet(context.core, false);
         if (uploaded.Ok()) {
-            if (SaveProfileCache(context.core, false) == 1) {
-                EnableApply(false);
-            } else {
+            // The keyboard holds the changes, so they are applied, whatever happens to its copy.
+            EnableApply(false);
+            if (SaveProfileCache(context.core, false) != 1) {
                 qCWarning(lcQuorvelApp) << "the keyboard took the changes, but the cache could not be written";
+                TellCacheNotSaved(context.core);
             }
         } else {
             qCWarning(lcQuorvelApp) << "Apply failed at the step" << TransferStepName(uploaded.step) << "slot"
                                     << uploaded.slot << "result" << uploaded.command;
             // A refusal that sent nothing has already said why.
-            if (uploaded.step != TransferStep::MacroSpace && uploaded.step != TransferStep::FactoryKeyTable) {
+            if (uploaded.step != TransferStep::MacroSpace && uploaded.step != TransferStep::FactoryKeyTable &&
+                uploaded.step != TransferStep::NotRead) {
                 context.prompts.Inform(UploadFailureText(context.texts, uploaded));
             }
         }
@@ -525,6 +527,10 @@ int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
     if (const TransferResult loaded = quorvel::LoadKeyboardConfiguration(context.core); !loaded.Ok()) {
         qCWarning(lcQuorvelApp) << "the keyboard's configuration could not be loaded at the step"
                                 << TransferStepName(loaded.step) << "result" << loaded.command;
+        // An unreadable factory key table was told at the arrival already.
+        if (loaded.step != TransferStep::FactoryKeyTable) {
+            context.prompts.Inform(context.texts.Text("MAIN_READ_FAILED"));
+        }
     }
     {
         std::lock_guard lock(context.core.workingLock);

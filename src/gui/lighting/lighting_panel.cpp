@@ -3,6 +3,7 @@
 #include "lighting/lighting_modes.h"
 #include "lighting/lighting_writes.h"
 #include "model/context.h"
+#include "platform/prompts.h"
 #include "text/language_texts.h"
 
 #include "gui/lighting/lighting_ids.h"
@@ -144,6 +145,10 @@ int LightingPanel::LoadLightingFromDevice(LightingLoad how) {
     }
     if (state.lightSwitch != wasOn) {
         emit lightSwitchChanged(state.lightSwitch);
+    }
+    // What could not be read stays as it was shown; the user hears that it may be out of date.
+    if (result != 0) {
+        core.prompts.Inform(core.Text("MAIN_LIGHTING_READ_FAILED"));
     }
     return result;
 }

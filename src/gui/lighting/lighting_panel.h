@@ -52,8 +52,10 @@ public:
 
     /**
      * Reads the supported modes and the three lighting records from the keyboard into the panel's
-     * state (the effect list is emptied until the next refresh). Returns 0, or -1 when the
-     * keyboard's information cannot be read (the previous values are kept).
+     * state (the effect list is emptied until the next refresh). A read that fails keeps what it did
+     * not read and is told ("MAIN_LIGHTING_READ_FAILED").
+     * @return as LoadLightingPanelState(): 0, -1 when the keyboard's information cannot be read (the
+     *         previous values are kept), LIGHTING_LOAD_INCOMPLETE when a record or the bracket failed
      */
     int LoadLightingFromDevice(LightingLoad how = LightingLoad::Reload);
     /// Fills the effect list and sets every control from the state.

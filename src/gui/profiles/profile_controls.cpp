@@ -89,7 +89,8 @@ int ProfileControls::SwitchProfile(int slot) {
     if (IsSlot(slot) && slot == GetActiveSlot(core)) {
         return 1;
     }
-    if (manager.ApplyEnabled() != 0 || mainApplyEnabled) {
+    const bool asked = manager.ApplyEnabled() != 0 || mainApplyEnabled;
+    if (asked) {
         if (!promptShowing) {
             promptShowing = true;
             if (core.prompts.AskYesNo(texts.Text("PROFILE_SELECT_PROMPT"))) {
@@ -103,20 +104,19 @@ int ProfileControls::SwitchProfile(int slot) {
             }
         }
         promptShowing = false;
-        SetActiveSlot(core, slot);
-    } else {
-        SetActiveSlot(core, slot);
-        if (manager.OpenCount() > 0) {
-            manager.MarkActive(GetActiveSlot(core));
-            manager.EnableApply(false);
-        }
+    }
+    const int switched = SetActiveSlot(core, slot);
+    if (switched == RESULT_DONE && manager.OpenCount() > 0 && !asked) {
+        manager.MarkActive(GetActiveSlot(core));
+        manager.EnableApply(false);
     }
     {
         std::lock_guard lock(core.workingLock);
         emit activeSlotChanged(GetActiveSlot(core));
     }
     BuildProfileMenu(false);
-    return 1;
+    // Everything shows the slot the keyboard has; the caller must not show the one asked for.
+    return switched == RESULT_DONE ? 1 : TellSwitchFailed();
 }
 
 void ProfileControls::OnProfileButton(int slot) {
@@ -148,9 +148,20 @@ void ProfileControls::OnProfileManager() {
     manager.Open();
 }
 
+int ProfileControls::TellSwitchFailed() {
+    core.prompts.Inform(texts.Text("MAIN_PROFILE_SWITCH_FAILED"));
+    return 0;
+}
+
 void ProfileControls::OnManagerApplied(int slot) {
-    SetActiveSlot(core, slot);
-    LoadKeyboardConfiguration(core);
+    if (SetActiveSlot(core, slot) != RESULT_DONE) {
+        TellSwitchFailed();
+    }
+    // The keyboard's configuration replaces the changes; one that cannot be read leaves a blank
+    // stand-in, which is never sent.
+    if (!LoadKeyboardConfiguration(core).Ok()) {
+        core.prompts.Inform(texts.Text("MAIN_READ_FAILED"));
+    }
     emit changesDropped();
     const int active = GetActiveSlot(core);
     ShowActiveSlot(active);
@@ -179,6 +190,11 @@ void ProfileControls::OnRestore() {
     }
     if (restored.Ok()) {
         emit changesDropped();
+        return;
+    }
+    if (restored.step == TransferStep::Cache) { // the keyboard took it all; only its copy is stale
+        emit changesDropped();
+        TellCacheNotSaved(core);
         return;
     }
     emit changesPending();                           // read but not all sent: Apply can send it again

@@ -38,7 +38,8 @@ public:
      * key-setting dialog is open, for any slot; otherwise the slot that is active already changes
      * nothing. With changes not applied the user is asked once
      * ("PROFILE_SELECT_PROMPT"): Yes applies them first, No throws them away (the cache is read
-     * again). Returns 1, or 0 when refused.
+     * again). A keyboard that does not take the slot is told of ("MAIN_PROFILE_SWITCH_FAILED"): the
+     * view and the menu show the slot it has. Returns 1, or 0 when refused or not taken.
      */
     int SwitchProfile(int slot);
     /// Profile button of slot `slot`: the lighting panel shows that profile; the slot becomes active.
@@ -89,6 +90,8 @@ signals:
 
 private:
     void OnManagerApplied(int slot);
+    /// "MAIN_PROFILE_SWITCH_FAILED"; returns 0.
+    int TellSwitchFailed();
 
     ui::CBaseDialog& window;
     CoreContext& core;

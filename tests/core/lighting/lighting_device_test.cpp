@@ -134,21 +134,103 @@ TEST_F(LightingDevice, WritesOutsideTheRecordOrProfilesSendNothing) {
     EXPECT_EQ(WriteLightingBytes(nullptr, 0, fine), RESULT_NO_DEVICE);
 }
 
-TEST_F(LightingDevice, AFailureIsReportedAndEveryCommandIsStillSent) {
-    SetKeyboardLighting(CountingArea());
+// Requests of a write of two items: CMD_BEGIN, the two writes, CMD_END. The first failure ends the
+// writes and is reported; CMD_END is still sent, so the keyboard is not left inside a write sequence
+// unless it refuses CMD_END itself.
+TEST_F(LightingDevice, AFailedCommandEndsTheWritesAndTheBracketIsClosed) {
     const std::vector<LightingWrite> items = {{1, {5}}, {2, {4}}};
-    // CMD_BEGIN is refused; the writes outside a bracket are then refused by the keyboard itself.
-    ASSERT_EQ(sim->setFaults("fe:3"), 1);
-    const std::size_t mark = sim->TraceMark();
-    EXPECT_EQ(WriteLightingBytes(commands.get(), 0, items), RESULT_REFUSED_FE);
-    std::vector<std::uint8_t> sent;
-    for (const DeviceReport& w : Writes(mark)) {
-        if (sent.empty() || sent.back() != w[REPORT_COMMAND_OFFSET]) {
+    struct Case {
+        const char* faults;
+        int result;
+        std::vector<std::uint8_t> sent; // tries included; a rejected request is not traced
+        std::uint8_t byte1, byte2;      // profile 0's bytes 1 and 2 afterwards (2 and 3 before)
+        int leftOpen = 0;               // the keyboard's write sequence afterwards
+    };
+    const Case cases[] = {
+        {"fe:3", RESULT_REFUSED_FE, {CMD_BEGIN, CMD_BEGIN, CMD_BEGIN, CMD_END}, 2, 3},
+        {"ff:3@2",
+         RESULT_REFUSED_FF,
+         {CMD_BEGIN, CMD_WRITE_LIGHTING, CMD_WRITE_LIGHTING, CMD_WRITE_LIGHTING, CMD_END},
+         2,
+         3},
+        {"reject:1@3", RESULT_NOT_ACCEPTED, {CMD_BEGIN, CMD_WRITE_LIGHTING, CMD_END}, 5, 3},
+        {"fe:3@4",
+         RESULT_REFUSED_FE,
+         {CMD_BEGIN, CMD_WRITE_LIGHTING, CMD_WRITE_LIGHTING, CMD_END, CMD_END, CMD_END},
+         5,
+         4,
+         1},
+        {"unplug@3", RESULT_NOT_ACCEPTED, {CMD_BEGIN, CMD_WRITE_LIGHTING}, 5, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        SetKeyboardLighting(CountingArea());
+        const std::size_t mark = sim->TraceMark();
+        ASSERT_EQ(sim->setFaults(c.faults), 1);
+        EXPECT_EQ(WriteLightingBytes(commands.get(), 0, items), c.result);
+        std::vector<std::uint8_t> sent;
+        for (const DeviceReport& w : Writes(mark)) {
             sent.push_back(w[REPORT_COMMAND_OFFSET]);
         }
+        EXPECT_EQ(sent, c.sent);
+        ASSERT_EQ(sim->setFaults(""), 1);
+        const auto area = KeyboardLighting();
+        EXPECT_EQ(area[1], c.byte1);
+        EXPECT_EQ(area[2], c.byte2);
+        EXPECT_EQ(sim->writeBracketOpen(), c.leftOpen);
+        // Plugged in again, the next case starts outside any sequence.
+        sim->setAttached(0);
+        sim->setAttached(1);
+        ASSERT_TRUE(WaitUntil([&] { return sim->Count() == 1; }));
     }
-    EXPECT_EQ(sent, (std::vector<std::uint8_t>{CMD_BEGIN, CMD_WRITE_LIGHTING, CMD_END}));
-    EXPECT_EQ(KeyboardLighting(), CountingArea());
+}
+
+// Requests of a load: the information block, CMD_BEGIN, the records of profiles 0, 1, 2, CMD_END. A
+// record that was not read keeps what it held, and a failed bracket command fails the load.
+TEST_F(LightingDevice, AFailedLoadSaysSoAndKeepsWhatWasNotRead) {
+    SetKeyboardLighting(CountingArea());
+    struct Case {
+        const char* faults;
+        std::array<int, 3> reads;
+        int bracket;
+    };
+    const Case cases[] = {
+        {"fe:3@2", {RESULT_REFUSED_FE, RESULT_REFUSED_FE, RESULT_REFUSED_FE}, RESULT_REFUSED_FE},
+        {"ff:3@4", {RESULT_DONE, RESULT_REFUSED_FF, RESULT_DONE}, RESULT_DONE},
+        {"reject:1@5", {RESULT_DONE, RESULT_DONE, RESULT_NOT_ACCEPTED}, RESULT_DONE},
+        {"unplug@4", {RESULT_DONE, RESULT_NOT_ACCEPTED, RESULT_NO_DEVICE}, RESULT_NO_DEVICE},
+        {"fe:3@6", {RESULT_DONE, RESULT_DONE, RESULT_DONE}, RESULT_REFUSED_FE},
+    };
+    const auto area = CountingArea();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        LightingRecords records;
+        for (auto& block : records.blocks) {
+            block.fill(0x77);
+        }
+        const std::size_t mark = sim->TraceMark();
+        ASSERT_EQ(sim->setFaults(c.faults), 1);
+        EXPECT_EQ(LoadLightingFromDevice(commands.get(), records), LIGHTING_LOAD_INCOMPLETE);
+        EXPECT_EQ(records.readResults, c.reads);
+        EXPECT_EQ(records.bracketResult, c.bracket);
+        EXPECT_EQ(records.supportedModes[0], 1) << "the information block was read";
+        for (std::size_t p = 0; p < 3; ++p) {
+            const bool read = c.reads[p] == RESULT_DONE;
+            EXPECT_EQ(records.blocks[p][0], read ? area[42 * p] : 0x77) << "profile " << p;
+        }
+        const auto sent = Writes(mark);
+        if (c.reads[0] != RESULT_DONE) { // CMD_BEGIN failed
+            EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const DeviceReport& w) {
+                return w[REPORT_COMMAND_OFFSET] == CMD_READ_LIGHTING;
+            })) << "nothing is read in a sequence the keyboard did not open";
+        }
+        if (sim->Count() == 1) {
+            EXPECT_EQ(sent.back()[REPORT_COMMAND_OFFSET], CMD_END);
+        }
+        ASSERT_EQ(sim->setFaults(""), 1);
+        sim->setAttached(1);
+        ASSERT_TRUE(WaitUntil([&] { return sim->Count() == 1; }));
+    }
 }
 
 TEST_F(LightingDevice, DefaultRecordIsOneWriteOfThirtyFiveBytes) {

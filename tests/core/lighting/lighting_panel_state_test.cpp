@@ -223,5 +223,35 @@ TEST_F(LightingPanelLoad, AFailedInformationReadEmptiesTheListAndKeepsTheValues)
     EXPECT_TRUE(state.lightSwitch);
 }
 
+TEST_F(LightingPanelLoad, ARecordThatCannotBeReadLeavesTheShownValues) {
+    LightSwitchSetting setting(strings, Context().paths);
+    LightingPanelState state;
+    state.currentProfile = 1;
+    ASSERT_EQ(LoadLightingPanelState(commands.get(), setting, LightSwitchLoad::Exactly, state), 0);
+    const LightingSettings shown = state.settings;
+    const std::uint8_t changed[] = {7, 1};
+    ASSERT_GT(sim->writeArea(SIM_AREA_LIGHTING, 0, changed, sizeof changed), 0);
+    ASSERT_GT(sim->writeArea(SIM_AREA_LIGHTING, 42, changed, sizeof changed), 0);
+
+    // Requests: the information block, CMD_BEGIN, the records of profiles 0, 1, 2, CMD_END.
+    struct Case {
+        const char* faults;
+        bool keptShown; // the record of profile 1 was not read
+    };
+    for (const Case& c : {Case{"fe:3@2", true}, Case{"ff:3@4", true}, Case{"unplug@4", true}, Case{"fe:3@6", false}}) {
+        state.settings = shown;
+        ASSERT_EQ(sim->setFaults(c.faults), 1);
+        EXPECT_EQ(LoadLightingPanelState(commands.get(), setting, LightSwitchLoad::Exactly, state),
+                  LIGHTING_LOAD_INCOMPLETE)
+            << c.faults;
+        EXPECT_EQ(state.modeTable.Count(), 19) << c.faults;
+        EXPECT_EQ(state.settings.mode, c.keptShown ? shown.mode : 7) << c.faults;
+        EXPECT_EQ(state.settings.brightness, c.keptShown ? shown.brightness : 1) << c.faults;
+        ASSERT_EQ(sim->setFaults(""), 1);
+        sim->setAttached(1);
+        ASSERT_TRUE(test::WaitUntil([&] { return sim->Count() == 1; }));
+    }
+}
+
 } // namespace
 } // namespace quorvel

@@ -341,6 +341,70 @@ TEST_F(KeyboardProfile, RefusedUploadLeavesTheCacheAsItWas) {
     }
 }
 
+// A keyboard whose configuration could not be read shows a blank stand-in, which is never sent: it
+// would erase the keyboard's macros and key tables. A later successful load or a restored file ends it.
+class StandIn : public KeyboardProfile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StandIn, IsNeverUploadedUntilALoadOrARestore) {
+    Arrive();
+    WorkingSet sample = MakeSampleSet();
+    ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
+    ASSERT_TRUE(RestoreProfile(Context(), File("backup.ktp")).Ok());
+    ASSERT_TRUE(LoadKeyboardConfiguration(Context()).Ok()); // the cache holds it too
+    const std::vector<std::uint8_t> macros = KeyboardMacros(MACRO_AREA_MAX_BYTES);
+    const auto macroCount = [this] {
+        std::vector<MacroRecord> records;
+        return UnpackMacroBlock(KeyboardMacros(MACRO_AREA_MAX_BYTES), records, u"");
+    };
+    ASSERT_EQ(macroCount(), sample.MacroCount());
+    const KeyMatrix slot0 = KeyboardKeymap(0);
+    ASSERT_NE(slot0, KeyboardFactoryKeymap());
+
+    ASSERT_EQ(sim->setFaults(GetParam()), 1);
+    ASSERT_FALSE(LoadKeyboardConfiguration(Context()).Ok());
+    ASSERT_EQ(sim->setFaults(""), 1);
+    // Edited on top of the stand-in, then applied: refused with the reason, nothing sent.
+    const auto edit = [this] {
+        std::lock_guard working(Context().workingLock);
+        Context().working.image->SetRecord(RecordAddress(0, 0x1E), {KIND_DISABLED, 0, 0, 0, 0});
+    };
+    edit();
+    harness->prompts.Clear();
+    std::size_t mark = sim->TraceMark();
+    for (const bool allSlots : {false, true}) {
+        EXPECT_EQ(BuildAppliedSet(Context(), allSlots), TransferResult::Failed(TransferStep::NotRead));
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>(2, Context().Text("MAIN_APPLY_NOT_READ")));
+    EXPECT_TRUE(CommandsSince(mark).empty());
+    EXPECT_EQ(KeyboardMacros(MACRO_AREA_MAX_BYTES), macros);
+    EXPECT_EQ(KeyboardKeymap(0), slot0);
+    // The cache read back (changes dropped) is no more the keyboard's than the stand-in.
+    ASSERT_EQ(LoadProfileFile(Context(), Cache()), 1);
+    EXPECT_EQ(BuildAppliedSet(Context(), false), TransferResult::Failed(TransferStep::NotRead));
+    EXPECT_TRUE(CommandsSince(mark).empty());
+
+    // Read at last: what is shown is the keyboard's, and Apply sends it with the edit.
+    ASSERT_TRUE(LoadKeyboardConfiguration(Context()).Ok());
+    edit();
+    EXPECT_TRUE(BuildAppliedSet(Context(), false).Ok());
+    EXPECT_EQ(macroCount(), sample.MacroCount()) << "the macros read are sent back";
+    EXPECT_NE(KeyboardKeymap(0), slot0);
+
+    // A restored file is a whole configuration: it may be sent, and Apply sends it again.
+    ASSERT_EQ(sim->setFaults(GetParam()), 1);
+    ASSERT_FALSE(LoadKeyboardConfiguration(Context()).Ok());
+    ASSERT_EQ(sim->setFaults(""), 1);
+    EXPECT_TRUE(RestoreProfile(Context(), File("backup.ktp")).Ok());
+    EXPECT_EQ(KeyboardKeymap(0), slot0);
+    edit();
+    EXPECT_TRUE(BuildAppliedSet(Context(), false).Ok());
+    EXPECT_NE(KeyboardKeymap(0), slot0);
+    EXPECT_EQ(macroCount(), sample.MacroCount());
+}
+
+// Faults on the load's first report, on a middle one and on a late one.
+INSTANTIATE_TEST_SUITE_P(FailedLoads, StandIn, ::testing::Values("reject:1", "fe:3@8", "ff:3@22"));
+
 // The factory key table is read again before a transfer when its last read failed; the transfer is
 // refused, with nothing sent, when it still cannot be read.
 struct FactoryCase {

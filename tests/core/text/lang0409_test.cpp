@@ -82,20 +82,25 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_APPLY_FAILED",
     "MAIN_APPLY_KEY_NOT_KEPT",
     "MAIN_APPLY_MACROS_NOT_KEPT",
+    "MAIN_APPLY_NOT_READ",
     "MAIN_APPLY_PROMPT",
+    "MAIN_CACHE_FAILED",
     "MAIN_CAPTION",
     "MAIN_CLOSE_PROMPT",
     "MAIN_DEFAULT_MATRIX_PROMPT",
     "MAIN_HELP_PROMPT",
+    "MAIN_LIGHTING_READ_FAILED",
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
     "MAIN_NO_ACCESS_PROMPT",
     "MAIN_NO_DEVICE_PROMPT",
     "MAIN_NO_TRAY_PROMPT",
+    "MAIN_PROFILE_SWITCH_FAILED",
     "MAIN_PROMPT_DEFAULT",
     "MAIN_PROMPT_DRIVER_TEXT",
     "MAIN_PROMPT_DRIVER_TITLE",
     "MAIN_PROMPT_INPORT",
+    "MAIN_READ_FAILED",
     "MAIN_SWITCH_COLOR_TEXT",
     "MAIN_SWITCH_FUNCTION_TEXT",
     "MEDIA_EDIT_TISHI",
@@ -142,6 +147,7 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"MACRO_MEMORY_AREA", 'n'},
     {"PROFILE_FORMAT_ERROR", 's'},
     {"MAIN_APPLY_KEY_NOT_KEPT", 's'},
+    {"MAIN_CACHE_FAILED", 's'},
 };
 
 struct Lookup {
@@ -185,7 +191,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 112u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 117u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -179,6 +179,21 @@ void ProgramFixture::SettleDevice(int count) {
     QCoreApplication::processEvents();
 }
 
+void ProgramFixture::ArriveUnread() {
+    SimControl& sim = SimControl::Get();
+    sim.setAttached(0);
+    SettleDevice(0);
+    const std::size_t told = shown.size();
+    // Requests of an arrival: the factory key table (7), the information block, the active slot,
+    // then slot 0's key table.
+    sim.setFaults("fe:3@10");
+    sim.setAttached(1);
+    SettleDevice(1);
+    ASSERT_SOON(shown.size() > told);
+    sim.setFaults("");
+    ASSERT_EQ(shown.back().text, Lang("MAIN_READ_FAILED"));
+}
+
 QString ProgramFixture::Lang(const char* key) const {
     return QString::fromStdString(context->texts.Text(key));
 }

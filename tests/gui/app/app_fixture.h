@@ -101,6 +101,9 @@ protected:
     CKaltruneDlg& StartWindow(bool attached, bool noAutoOpen = false);
     /// Waits until the handling of keyboard changes is idle with `count` keyboards handled.
     void SettleDevice(int count);
+    /// The keyboard unplugged and plugged in again with its key tables unreadable at the arrival: the
+    /// window has said so ("MAIN_READ_FAILED", its last message) and shows blank settings instead.
+    void ArriveUnread();
     QString Lang(const char* key) const;
     /// Key matrix of a slot as the simulated keyboard holds it.
     std::vector<std::uint8_t> KeyMatrixOf(int slot) const;

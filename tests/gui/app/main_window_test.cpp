@@ -2,6 +2,7 @@
 // Apply and the exit path.
 #include "app_fixture.h"
 
+#include "macros/macro_block.h"
 #include "model/key_matrix.h"
 #include "model/profile_image.h"
 #include "profiles/profile_file.h"
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <numeric>
 
 #include "wait_for.h"
 
@@ -332,6 +335,24 @@ TEST_F(MainWindowTest, RereadEventReloadsTheLighting) {
     ASSERT_SOON(main.Lighting().Records().blocks[1] == record);
 }
 
+TEST_F(MainWindowTest, ARereadThatFailsIsToldAndKeepsWhatWasRead) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    SimControl& sim = SimControl::Get();
+    const auto before = LightingRecordOf(1);
+    auto record = before;
+    record[LIGHT_MODE_OFFSET] = 5;
+    ASSERT_GT(sim.writeArea(SIM_AREA_LIGHTING, 42, record.data(), 42), 0);
+
+    // Requests of the reread: the information block, CMD_BEGIN, the records of profiles 0, 1, 2, CMD_END.
+    sim.setFaults("fe:3@4");
+    sim.raiseConsumerEvent(0x0401);
+    ASSERT_SOON(!shown.empty());
+    sim.setFaults("");
+    EXPECT_EQ(shown[0].text, Lang("MAIN_LIGHTING_READ_FAILED"));
+    EXPECT_EQ(main.Lighting().Records().blocks[1], before);
+}
+
 TEST_F(MainWindowTest, AlternateIconEventsAndTheIconRule) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
@@ -456,6 +477,51 @@ TEST_F(MainWindowTest, ApplyWhoseWriteTheKeyboardLosesNamesTheKeyAndStaysEnabled
     EXPECT_NE(KeyMatrixOf(0), before);
     ASSERT_EQ(ReadProfileFile(cache, cached), 1);
     EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), action);
+}
+
+// The keyboard comes back, but its key tables cannot be read: the window says so, and an Apply of
+// the blank stand-in would erase the keyboard's macros and keys, so it sends nothing and keeps the edit.
+TEST_F(MainWindowTest, AKeyboardWhoseConfigurationCannotBeReadIsNeverOverwritten) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    SimControl& sim = SimControl::Get();
+    std::vector<std::uint8_t> macros(MACRO_AREA_MAX_BYTES);
+    std::iota(macros.begin(), macros.end(), std::uint8_t{1});
+    ASSERT_GT(sim.writeArea(SIM_AREA_MACROS, 0, macros.data(), static_cast<std::uint32_t>(macros.size())), 0);
+    const auto keyTable = KeyMatrixOf(0);
+    ArriveUnread();
+    ASSERT_EQ(shown.size(), 1u);
+
+    const KeyAction action = EditKeyAToB(*context, main);
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, Lang("MAIN_APPLY_NOT_READ"));
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_TRUE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+    EXPECT_EQ(KeyMatrixOf(0), keyTable);
+    std::vector<std::uint8_t> after(macros.size());
+    sim.readArea(SIM_AREA_MACROS, 0, after.data(), static_cast<std::uint32_t>(after.size()));
+    EXPECT_EQ(after, macros);
+    std::lock_guard lock(context->core.workingLock);
+    EXPECT_EQ(context->core.working.image->Record(RecordAddress(0, 0x1E)), action);
+}
+
+// The keyboard took the changes but its copy on this computer cannot be written: the changes count as
+// applied, and the user hears that the copy is stale.
+TEST_F(MainWindowTest, ApplyWhoseCacheCannotBeWrittenSaysSo) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const std::filesystem::path cache = ProfileCachePath(context->paths);
+    ASSERT_TRUE(std::filesystem::remove(cache));
+    ASSERT_TRUE(std::filesystem::create_directory(cache)); // nothing can be renamed over it
+    const auto before = KeyMatrixOf(0);
+    EditKeyAToB(*context, main);
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    EXPECT_NE(KeyMatrixOf(0), before);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              Lang("MAIN_CACHE_FAILED").replace(QStringLiteral("%s"), QString::fromStdString(cache.string())));
 }
 
 TEST_F(MainWindowTest, TrayMenuIsTextedInTheLanguageEachTimeItOpens) {

@@ -159,6 +159,29 @@ TEST_F(BackupRestoreTest, ARestoreWhoseWriteTheKeyboardLosesNamesTheKey) {
     EXPECT_EQ(FileBytes(ProfileCachePath(context->paths)), cache);
 }
 
+// The keyboard took the whole restore; only its copy on this computer could not be written.
+TEST_F(BackupRestoreTest, ARestoreWhoseCacheCannotBeWrittenIsDoneAndSaysSo) {
+    CKaltruneDlg& main = Start(0);
+    const QString file = Scratch("backup.ktp");
+    SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
+    fileAnswers = {file};
+    MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
+    const std::filesystem::path cache = ProfileCachePath(context->paths);
+    ASSERT_TRUE(std::filesystem::remove(cache));
+    ASSERT_TRUE(std::filesystem::create_directory(cache)); // nothing can be renamed over it
+    main.EnableApply(true);
+
+    fileAnswers = {file};
+    MenuCommand(main, profiles::ID_MENU_RESTORE)->trigger();
+    auto image = MakeBlankImage();
+    image->SetRecord(RecordAddress(1, ROW_A), Assignment(KIND_KEY, ROW_Q));
+    EXPECT_EQ(KeyMatrixOf(1), Encoded(*image, 1));
+    EXPECT_EQ(main.ApplyEnabled(), 0) << "nothing is left to send";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              Lang("MAIN_CACHE_FAILED").replace(QStringLiteral("%s"), QString::fromStdString(cache.string())));
+}
+
 TEST_F(BackupRestoreTest, ADamagedFileIsRefusedWithItsPathAndChangesNothing) {
     CKaltruneDlg& main = Start(0);
     std::vector<std::uint8_t> badHeader(PROFILE_IMAGE_BYTES, 0);

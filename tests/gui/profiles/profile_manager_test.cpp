@@ -2,6 +2,7 @@
 // settings and the keyboard, and closing it when the keyboard goes or the program ends.
 #include "profile_fixture.h"
 
+#include "macros/macro_block.h"
 #include "platform/settings_store.h"
 #include "profiles/profile_file.h"
 
@@ -166,6 +167,46 @@ TEST_F(ProfileManagerTest, ApplyWritesTheRowsAndMakesTheMarkedSlotActive) {
     QTest::mouseClick(ManagerButton(ui::IDOK), Qt::LeftButton);
     EXPECT_FALSE(manager.isVisible());
     EXPECT_EQ(manager.OpenCount(), 0);
+}
+
+// Apply makes the marked slot active and reads the keyboard's configuration again; either failing is
+// told, and a configuration that could not be read is a blank stand-in that Apply never sends.
+TEST_F(ProfileManagerTest, ApplyWhoseSlotOrReadFailsSaysSo) {
+    CKaltruneDlg& main = Start(0);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    const QRect cell = List()->visualRect(List()->model()->index(2, 1));
+    DoubleClick(List()->viewport(), cell.center());
+    ASSERT_EQ(manager.ActiveRow(), 2);
+
+    // Requests: the information block read and written, then the key tables read from the first.
+    SimControl::Get().setFaults("fe:3@2");
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_PROFILE_SWITCH_FAILED"));
+    EXPECT_EQ(KeyboardSlot(), 0);
+    EXPECT_TRUE(Button(profiles::IDC_PROFILE1)->IsSelected());
+
+    const auto keyTable = KeyMatrixOf(0);
+    std::vector<std::uint8_t> macros(MACRO_AREA_MAX_BYTES);
+    SimControl::Get().readArea(SIM_AREA_MACROS, 0, macros.data(), static_cast<std::uint32_t>(macros.size()));
+    shown.clear();
+    manager.EnableApply(true);
+    SimControl::Get().setFaults("reject:1@3");
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    SimControl::Get().setFaults("");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_READ_FAILED"));
+    EXPECT_EQ(KeyboardSlot(), 2);
+    // An edit on the stand-in is kept, and not sent.
+    main.EnableApply(true);
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, Lang("MAIN_APPLY_NOT_READ"));
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_EQ(KeyMatrixOf(0), keyTable);
+    std::vector<std::uint8_t> after(macros.size());
+    SimControl::Get().readArea(SIM_AREA_MACROS, 0, after.data(), static_cast<std::uint32_t>(after.size()));
+    EXPECT_EQ(after, macros);
 }
 
 // The manager never stays open over a hidden window against no keyboard, nor past the exit.

@@ -118,6 +118,42 @@ TEST_F(ProfileSwitchTest, TheKeyboardsActiveSlotFollowsEverySwitch) {
     EXPECT_TRUE(shown.empty());
 }
 
+// A keyboard that does not take the slot (its information block unread, or the write refused or
+// lost) is told of, and the buttons, the menu and the name show the slot it still has.
+TEST_F(ProfileSwitchTest, ASlotTheKeyboardDoesNotTakeIsToldAndNotShown) {
+    CKaltruneDlg& main = Start(0);
+    // Requests of a switch: the information block read, then its write. A profile button first
+    // reads the lighting for the panel (the information block, CMD_BEGIN, three records, CMD_END)
+    // and sends the profile's key colours (CMD_BEGIN, seven pieces, CMD_END).
+    struct Case {
+        const char* button;
+        const char* menu;
+    };
+    for (const Case& c : {Case{"reject:1@16", "reject:1"}, Case{"fe:3@17", "fe:3@2"}, Case{"ff:3@17", "ff:3@2"}}) {
+        SCOPED_TRACE(c.button);
+        shown.clear();
+        SimControl::Get().setFaults(c.button);
+        QTest::mouseClick(Button(IDC_PROFILE2), Qt::LeftButton);
+        SimControl::Get().setFaults("");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, Lang("MAIN_PROFILE_SWITCH_FAILED"));
+        EXPECT_EQ(KeyboardSlot(), 0);
+        EXPECT_TRUE(Button(IDC_PROFILE1)->IsSelected());
+        EXPECT_FALSE(Button(IDC_PROFILE2)->IsSelected());
+        EXPECT_EQ(Button(IDC_PROFILE_NAME)->text(), Lang("PROFILE_1"));
+        EXPECT_TRUE(Profiles().Menu()->actions()[2]->isChecked());
+        // The menu's entry goes the same way.
+        SimControl::Get().setFaults(c.menu);
+        main.OnCommand(ID_PROFILE_FIRST_SLOT + 2);
+        SimControl::Get().setFaults("");
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, Lang("MAIN_PROFILE_SWITCH_FAILED"));
+        EXPECT_EQ(KeyboardSlot(), 0);
+        EXPECT_TRUE(Profiles().Menu()->actions()[2]->isChecked());
+        EXPECT_EQ(Button(IDC_PROFILE_NAME)->text(), Lang("PROFILE_1"));
+    }
+}
+
 TEST_F(ProfileSwitchTest, MenuAndNameButtonNameTheSlotsAndTheDefaultWhenTheKeyboardIsUnreadable) {
     Start(2);
     const auto actions = Profiles().Menu()->actions();
