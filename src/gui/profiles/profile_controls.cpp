@@ -9,6 +9,7 @@
 #include "profiles/profile_folder.h"
 #include "profiles/profile_store.h"
 #include "text/language_texts.h"
+#include "text/safe_format.h"
 
 #include "gui/profiles/profile_ids.h"
 #include "gui/ui/CBaseDialog.h"
@@ -203,7 +204,20 @@ void ProfileControls::OnRestore() {
     }
 }
 
+bool ProfileControls::BackupRefused() {
+    std::lock_guard lock(core.workingLock);
+    if (core.workingIsPlaceholder) {
+        core.prompts.Inform(texts.Text("MAIN_BACKUP_NOT_READ"));
+    }
+    return core.workingIsPlaceholder;
+}
+
 void ProfileControls::OnBackup() {
+    // Blank settings that stand in for unread ones are not the keyboard's: such a backup, restored
+    // later, would erase its macros and keys.
+    if (BackupRefused()) {
+        return;
+    }
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Save;
     request.start = QDir::homePath() + QLatin1Char('/');
@@ -214,8 +228,14 @@ void ProfileControls::OnBackup() {
     if (chosen.isEmpty()) {
         return;
     }
+    // The keyboard may have come back unread while the file was being chosen.
+    if (BackupRefused()) {
+        return;
+    }
     std::lock_guard lock(core.workingLock);
-    WriteProfileFile(chosen.toStdString(), core.working);
+    if (!WriteProfileFile(chosen.toStdString(), core.working)) {
+        core.prompts.Inform(FillString(texts.Text("MAIN_BACKUP_FAILED"), chosen.toStdString()));
+    }
 }
 
 void ProfileControls::ShowActiveSlot(int slot) {

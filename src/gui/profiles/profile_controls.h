@@ -50,7 +50,9 @@ public:
     void OnProfileManager();
     /// Restore from a file the user chooses: check, read, save to the cache and send all three slots.
     void OnRestore();
-    /// Backup of the configuration as it stands (unapplied changes included) to a file the user chooses.
+    /// Backup of the configuration as it stands (unapplied changes included) to a file the user
+    /// chooses. Refused ("MAIN_BACKUP_NOT_READ") while blank settings stand in for the keyboard's
+    /// unread ones; a file that cannot be written is told ("MAIN_BACKUP_FAILED" with its path).
     void OnBackup();
     /// Builds (create) or rebuilds the profile menu and the profile-name button.
     int BuildProfileMenu(bool create);
@@ -92,6 +94,8 @@ private:
     void OnManagerApplied(int slot);
     /// "MAIN_PROFILE_SWITCH_FAILED"; returns 0.
     int TellSwitchFailed();
+    /// True, after "MAIN_BACKUP_NOT_READ", while the WorkingSet is a stand-in for unread settings.
+    bool BackupRefused();
 
     ui::CBaseDialog& window;
     CoreContext& core;

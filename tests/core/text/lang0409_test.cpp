@@ -84,6 +84,8 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_APPLY_MACROS_NOT_KEPT",
     "MAIN_APPLY_NOT_READ",
     "MAIN_APPLY_PROMPT",
+    "MAIN_BACKUP_FAILED",
+    "MAIN_BACKUP_NOT_READ",
     "MAIN_CACHE_FAILED",
     "MAIN_CAPTION",
     "MAIN_CLOSE_PROMPT",
@@ -148,6 +150,7 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"PROFILE_FORMAT_ERROR", 's'},
     {"MAIN_APPLY_KEY_NOT_KEPT", 's'},
     {"MAIN_CACHE_FAILED", 's'},
+    {"MAIN_BACKUP_FAILED", 's'},
 };
 
 struct Lookup {
@@ -191,7 +194,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 117u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 119u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

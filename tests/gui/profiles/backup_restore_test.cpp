@@ -182,6 +182,46 @@ TEST_F(BackupRestoreTest, ARestoreWhoseCacheCannotBeWrittenIsDoneAndSaysSo) {
               Lang("MAIN_CACHE_FAILED").replace(QStringLiteral("%s"), QString::fromStdString(cache.string())));
 }
 
+// A backup that cannot be written is told with its path; blank settings standing in for a keyboard
+// that could not be read are never backed up as if they were its own, until it is read.
+TEST_F(BackupRestoreTest, ABackupThatFailsOrWouldHoldBlankSettingsSaysSo) {
+    CKaltruneDlg& main = Start(0);
+    QAction* backup = MenuCommand(main, profiles::ID_MENU_BACKUP);
+    const QString unwritable = Scratch("missing/backup.ktp");
+    fileAnswers = {unwritable};
+    backup->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QString::fromStdString(FillString(Lang("MAIN_BACKUP_FAILED").toStdString(), unwritable.toStdString())));
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+
+    auto image = MakeBlankImage();
+    image->SetRecord(RecordAddress(1, ROW_A), Assignment(KIND_KEY, ROW_Q));
+    PutKeyMatrix(1, *image);
+    ArriveUnread();
+    const QString file = Scratch("backup.ktp");
+    const std::size_t asked = fileRequests.size();
+    shown.clear();
+    fileAnswers = {file};
+    backup->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_BACKUP_NOT_READ"));
+    EXPECT_EQ(fileRequests.size(), asked) << "no file is asked for";
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // Read at last: the backup holds the keyboard's settings.
+    SimControl::Get().setAttached(0);
+    SettleDevice(0);
+    SimControl::Get().setAttached(1);
+    SettleDevice(1);
+    shown.clear();
+    backup->trigger();
+    EXPECT_TRUE(shown.empty());
+    WorkingSet saved;
+    ASSERT_EQ(ReadProfileFile(file.toStdString(), saved), 1);
+    EXPECT_EQ(saved.image->Record(RecordAddress(1, ROW_A)), Assignment(KIND_KEY, ROW_Q));
+}
+
 TEST_F(BackupRestoreTest, ADamagedFileIsRefusedWithItsPathAndChangesNothing) {
     CKaltruneDlg& main = Start(0);
     std::vector<std::uint8_t> badHeader(PROFILE_IMAGE_BYTES, 0);
