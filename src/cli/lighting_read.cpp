@@ -12,6 +12,11 @@ int ReadLighting(Session& session, LightingRecords& records, int slot) {
         session.Error("the keyboard's information block could not be read");
         return STATUS_FAILED;
     }
+    if (records.beginResult != RESULT_DONE) {
+        session.Error("the keyboard did not open the lighting read (CMD_BEGIN, result " +
+                      std::to_string(records.beginResult) + ")");
+        return STATUS_FAILED;
+    }
     for (int s = 0; s < PROFILE_SLOT_COUNT; ++s) {
         const int result = records.readResults[static_cast<std::size_t>(s)];
         if ((slot < 0 || s == slot) && result != RESULT_DONE) {

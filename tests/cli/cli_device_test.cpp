@@ -421,7 +421,7 @@ TEST_F(CliKeyboard, LightingReadFailuresAreNamed) {
         const char* message;
     };
     const Case cases[] = {
-        {{"info"}, CMD_BEGIN, 0, 1, "the lighting of slot 0 could not be read (result -103)"},
+        {{"info"}, CMD_BEGIN, 0, 1, "the keyboard did not open the lighting read (CMD_BEGIN, result -103)"},
         {{"info"}, CMD_READ_LIGHTING, 84, 1, "the lighting of slot 2 could not be read (result -103)"},
         {{"info"}, CMD_END, 0, 1, "the keyboard did not close the lighting read (CMD_END, result -103)"},
         {{"lighting", "--slot", "1"}, CMD_READ_LIGHTING, 42, 1, "the lighting of slot 1 could not be read"},

@@ -31,7 +31,8 @@ int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
     }
     records.supportedModes = SupportedModesOf(info);
 
-    records.bracketResult = device->Begin();
+    records.beginResult = device->Begin();
+    records.bracketResult = records.beginResult;
     for (int profile = 0; profile < PROFILE_SLOT_COUNT; ++profile) {
         const auto p = static_cast<std::size_t>(profile);
         if (records.bracketResult != RESULT_DONE) {

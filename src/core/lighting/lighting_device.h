@@ -40,6 +40,8 @@ struct LightingRecords {
     std::array<int, PROFILE_SLOT_COUNT> readResults{};
     /// The first failure of CMD_BEGIN and CMD_END in the last load; 1 when both succeeded.
     int bracketResult = RESULT_DONE;
+    /// The result of CMD_BEGIN in the last load.
+    int beginResult = RESULT_DONE;
 };
 
 /**
