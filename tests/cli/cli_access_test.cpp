@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t OTHER_USER = 65533;
+constexpr uid_t STRANGER_UID = 65533;
 
 struct TreeCase {
     const char* name;
@@ -80,7 +80,7 @@ TEST_P(CliAccess, InfoTellsAKeyboardThisUserMayNotUseFromNoKeyboard) {
         WriteBytes(node, {});
         int mode = c.mode;
         if (c.otherUser && geteuid() == 0) {
-            ASSERT_EQ(chown(node.c_str(), OTHER_USER, OTHER_USER), 0);
+            ASSERT_EQ(chown(node.c_str(), STRANGER_UID, STRANGER_UID), 0);
         } else if (c.otherUser) {
             mode = 0; // an unprivileged test can only shut itself out of its own file
         }

@@ -6,14 +6,6 @@
 
 namespace quorvel {
 
-namespace {
-
-std::uint8_t Byte(int value) {
-    return static_cast<std::uint8_t>(value);
-}
-
-} // namespace
-
 int LoadLightingPanelState(DeviceCommands* device, const LightSwitchSetting& lightSwitchSetting, LightSwitchLoad how,
                            LightingPanelState& state) {
     const int result = LoadLightingFromDevice(device, state.records);
@@ -46,7 +38,7 @@ std::optional<LightingWrite> MoveBrightnessSlider(LightingPanelState& state, int
         return std::nullopt;
     }
     state.settings.brightness = brightness;
-    return FieldWrite(LIGHT_BRIGHTNESS_OFFSET, Byte(brightness));
+    return FieldWrite(LIGHT_BRIGHTNESS_OFFSET, LightingByte(brightness));
 }
 
 std::optional<LightingWrite> MoveSpeedSlider(LightingPanelState& state, int position) {
@@ -55,12 +47,12 @@ std::optional<LightingWrite> MoveSpeedSlider(LightingPanelState& state, int posi
         return std::nullopt;
     }
     state.settings.speed = speed;
-    return FieldWrite(LIGHT_SPEED_OFFSET, Byte(speed));
+    return FieldWrite(LIGHT_SPEED_OFFSET, LightingByte(speed));
 }
 
 LightingWrite ChooseDirection(LightingPanelState& state, int direction) {
     state.settings.direction = direction == DIRECTION_FIRST ? DIRECTION_FIRST : DIRECTION_SECOND;
-    return FieldWrite(LIGHT_DIRECTION_OFFSET, Byte(state.settings.direction));
+    return FieldWrite(LIGHT_DIRECTION_OFFSET, LightingByte(state.settings.direction));
 }
 
 std::vector<LightingWrite> PickEffectColour(LightingPanelState& state, std::uint32_t colour) {
@@ -76,12 +68,12 @@ LightingWrite ToggleMulticolour(LightingPanelState& state) {
 
 LightingWrite ChooseColourChoice(LightingPanelState& state, int choice) {
     state.settings.choiceColour = std::clamp(choice, 0, int{CHOICE_COLOUR_MAX});
-    return FieldWrite(LIGHT_CHOICE_COLOUR_OFFSET, Byte(state.settings.choiceColour));
+    return FieldWrite(LIGHT_CHOICE_COLOUR_OFFSET, LightingByte(state.settings.choiceColour));
 }
 
 LightingWrite ChooseReportRate(LightingPanelState& state, int reportRate) {
     state.settings.reportRate = std::clamp(reportRate, 0, int{REPORT_RATE_MAX});
-    return FieldWrite(LIGHT_REPORT_RATE_OFFSET, Byte(state.settings.reportRate));
+    return FieldWrite(LIGHT_REPORT_RATE_OFFSET, LightingByte(state.settings.reportRate));
 }
 
 LightingSettings DefaultLightingSettings() {

@@ -2,14 +2,6 @@
 
 namespace quorvel {
 
-namespace {
-
-std::uint8_t Byte(int value) {
-    return static_cast<std::uint8_t>(value);
-}
-
-} // namespace
-
 LightingWrite FieldWrite(std::size_t offset, std::uint8_t value) {
     return {static_cast<std::uint8_t>(offset), {value}};
 }
@@ -19,7 +11,7 @@ std::vector<LightingWrite> ModeSelectionWrites(int mode, bool multicolour) {
     if (!KnownLightingMode(mode)) {
         return writes;
     }
-    writes.push_back(FieldWrite(LIGHT_MODE_OFFSET, Byte(mode)));
+    writes.push_back(FieldWrite(LIGHT_MODE_OFFSET, LightingByte(mode)));
     if (ModeSendsMulticolour(mode)) {
         writes.push_back(FieldWrite(LIGHT_MULTICOLOUR_OFFSET, multicolour ? 1 : 0));
     }
@@ -35,16 +27,16 @@ std::vector<LightingWrite> WritesForChange(const LightingChange& change, const L
     std::vector<LightingWrite> writes;
     const bool modeSent = change.mode && KnownLightingMode(*change.mode);
     if (modeSent) {
-        writes.push_back(FieldWrite(LIGHT_MODE_OFFSET, Byte(*change.mode)));
+        writes.push_back(FieldWrite(LIGHT_MODE_OFFSET, LightingByte(*change.mode)));
     }
     if (change.brightness) {
-        writes.push_back(FieldWrite(LIGHT_BRIGHTNESS_OFFSET, Byte(*change.brightness)));
+        writes.push_back(FieldWrite(LIGHT_BRIGHTNESS_OFFSET, LightingByte(*change.brightness)));
     }
     if (change.speed) {
-        writes.push_back(FieldWrite(LIGHT_SPEED_OFFSET, Byte(*change.speed)));
+        writes.push_back(FieldWrite(LIGHT_SPEED_OFFSET, LightingByte(*change.speed)));
     }
     if (change.direction) {
-        writes.push_back(FieldWrite(LIGHT_DIRECTION_OFFSET, Byte(*change.direction)));
+        writes.push_back(FieldWrite(LIGHT_DIRECTION_OFFSET, LightingByte(*change.direction)));
     }
     if (change.multicolour || change.colour || (modeSent && ModeSendsMulticolour(*change.mode))) {
         bool multicolour = current.multicolour;
@@ -59,10 +51,10 @@ std::vector<LightingWrite> WritesForChange(const LightingChange& change, const L
         writes.push_back(EffectColourWrites(*change.colour).back());
     }
     if (change.reportRate) {
-        writes.push_back(FieldWrite(LIGHT_REPORT_RATE_OFFSET, Byte(*change.reportRate)));
+        writes.push_back(FieldWrite(LIGHT_REPORT_RATE_OFFSET, LightingByte(*change.reportRate)));
     }
     if (change.choiceColour) {
-        writes.push_back(FieldWrite(LIGHT_CHOICE_COLOUR_OFFSET, Byte(*change.choiceColour)));
+        writes.push_back(FieldWrite(LIGHT_CHOICE_COLOUR_OFFSET, LightingByte(*change.choiceColour)));
     }
     return writes;
 }

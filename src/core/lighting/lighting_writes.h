@@ -31,6 +31,11 @@ std::vector<LightingWrite> EffectColourWrites(std::uint32_t colour);
 /// One field of one byte: brightness, speed, direction, multicolour (0/1), report rate, colour choice.
 LightingWrite FieldWrite(std::size_t offset, std::uint8_t value);
 
+// The record's fields are single bytes; values come from int-valued settings already in range.
+inline std::uint8_t LightingByte(int value) {
+    return static_cast<std::uint8_t>(value);
+}
+
 /// Several controls changed at once; a field left empty keeps the keyboard's value.
 struct LightingChange {
     std::optional<int> mode;

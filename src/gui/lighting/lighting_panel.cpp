@@ -30,11 +30,6 @@ constexpr std::array<int, 4> COLOUR_BUTTONS = {IDC_EFFECT_COLOUR, IDC_STATIC_COL
 constexpr std::array<const char*, 3> DIRECTION_KEYS = {"CONTROL_BLFXStatic", "CONTROL_BLFXLStaPic",
                                                        "CONTROL_BLFXRStaPic"};
 
-std::uint32_t PickedColour(const ui::CSkinColorBtn& button) {
-    // A button without a colour of its own stands for its automatic colour.
-    return ui::RefFromColour(button.ShownColour());
-}
-
 } // namespace
 
 LightingPanel::LightingPanel(ui::CBaseDialog& window_, CoreContext& core_)
@@ -370,7 +365,7 @@ void LightingPanel::OnEffectColour(int id) {
     if (button == nullptr) {
         return;
     }
-    Send(PickEffectColour(state, PickedColour(*button)));
+    Send(PickEffectColour(state, button->ShownColourRef()));
     ShowEffectColour();
     ShowMulticolour();
     preview.SettingsChanged();

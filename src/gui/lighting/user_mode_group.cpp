@@ -16,14 +16,6 @@
 #include <QLineEdit>
 
 namespace quorvel::lighting {
-namespace {
-
-std::uint32_t PickedColour(const ui::CSkinColorBtn& button) {
-    // A button without a colour of its own stands for its automatic colour.
-    return ui::RefFromColour(button.ShownColour());
-}
-
-} // namespace
 
 UserModeGroup::UserModeGroup(ui::CBaseDialog& window_, CoreContext& core_, ProfileStrings& strings_,
                              LightingPictures& pictures_, KeyFrames& frames_)
@@ -172,7 +164,7 @@ void UserModeGroup::OnUserModeRename(const QString& text) {
 
 void UserModeGroup::OnPaintColour() {
     if (auto* button = window.Item<ui::CSkinColorBtn>(IDC_PAINT_COLOUR); button != nullptr && editor) {
-        editor->SetPaintColour(PickedColour(*button));
+        editor->SetPaintColour(button->ShownColourRef());
     }
 }
 
@@ -181,7 +173,7 @@ void UserModeGroup::OnBaseColour() {
     if (button == nullptr || !editor) {
         return;
     }
-    const UserModeResult result = editor->SetBaseColour(PickedColour(*button));
+    const UserModeResult result = editor->SetBaseColour(button->ShownColourRef());
     if (result.status == UserModeStatus::Unchanged || result.status == UserModeStatus::Refused) {
         return;
     }

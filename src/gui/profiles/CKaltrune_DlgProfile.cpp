@@ -8,6 +8,7 @@
 #include "profiles/profile_folder.h"
 #include "text/language_texts.h"
 
+#include "gui/profiles/profile_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/CReportCtrl.h"
 #include "gui/ui/SkinPlacement.h"
@@ -33,7 +34,6 @@ const QColor TEXT_HOVER(255, 130, 0);
 const QColor TEXT_PRESSED(255, 155, 4);
 const QColor TEXT_DISABLED(127, 127, 127);
 const QColor TEXT_SELECTED(0, 100, 255);
-const QString PROFILE_FILTER = QStringLiteral("(*.ktp);;(*)");
 constexpr const char* NEW_PROFILE_FALLBACK = "profile";
 
 // The columns of the list: the language key of the heading, the heading when the language file lacks
@@ -225,7 +225,7 @@ void CKaltrune_DlgProfile::OnAdd() {
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Save;
     request.start = PathText(folder / (name + "." + PROFILE_FILE_EXTENSION));
-    request.filter = PROFILE_FILTER;
+    request.filter = QString::fromLatin1(PROFILE_FILTER);
     request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
     const QString chosen = ui::AskFileName(this, request);
     if (chosen.isEmpty()) {
@@ -243,7 +243,7 @@ void CKaltrune_DlgProfile::OnLoad() {
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Open;
     request.start = PathText(folder / "*.ktp");
-    request.filter = PROFILE_FILTER;
+    request.filter = QString::fromLatin1(PROFILE_FILTER);
     request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
     request.title = Text("PROFILE_LOAD_PROMPT");
     const QString chosen = ui::AskFileName(this, request);

@@ -26,7 +26,6 @@ namespace quorvel::profiles {
 namespace {
 
 constexpr int SLOT_COUNT = 3;
-const QString PROFILE_FILTER = QStringLiteral("(*.ktp);;(*)");
 
 bool IsSlot(int slot) {
     return slot >= 0 && slot < SLOT_COUNT;
@@ -174,7 +173,7 @@ void ProfileControls::OnRestore() {
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Open;
     request.start = QDir::home().filePath(QStringLiteral("*.ktp"));
-    request.filter = PROFILE_FILTER;
+    request.filter = QString::fromLatin1(PROFILE_FILTER);
     request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
     const QString chosen = ui::AskFileName(&window, request);
     if (chosen.isEmpty()) {
@@ -221,7 +220,7 @@ void ProfileControls::OnBackup() {
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Save;
     request.start = QDir::homePath() + QLatin1Char('/');
-    request.filter = PROFILE_FILTER;
+    request.filter = QString::fromLatin1(PROFILE_FILTER);
     request.defaultSuffix = QString::fromLatin1(PROFILE_FILE_EXTENSION);
     request.confirmOverwrite = true;
     const QString chosen = ui::AskFileName(&window, request);

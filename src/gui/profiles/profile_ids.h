@@ -19,4 +19,7 @@ inline constexpr int ID_PROFILE_LAST = 9200;
 inline constexpr int ID_MENU_RESTORE = 32776;
 inline constexpr int ID_MENU_BACKUP = 32777;
 
+// The file dialogs' filter for profile files: the program's own first, then any file.
+inline constexpr const char* PROFILE_FILTER = "(*.ktp);;(*)";
+
 } // namespace quorvel::profiles

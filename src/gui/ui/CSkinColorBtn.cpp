@@ -65,6 +65,10 @@ QColor CSkinColorBtn::ShownColour() const {
     return colour == AUTOMATIC_COLOUR ? automaticColour : ColourFromRef(static_cast<std::uint32_t>(colour));
 }
 
+std::uint32_t CSkinColorBtn::ShownColourRef() const {
+    return RefFromColour(ShownColour());
+}
+
 void CSkinColorBtn::SetColumnsNumber(int columns_) {
     columns = std::max(1, columns_);
 }

@@ -35,6 +35,8 @@ public:
     QColor GetAutomaticColour() const { return automaticColour; }
     /// The colour the button shows: its own, or the automatic one.
     QColor ShownColour() const;
+    /// ShownColour() as 0x00BBGGRR: what a button without a colour of its own stands for.
+    std::uint32_t ShownColourRef() const;
 
     void SetColumnsNumber(int columns);
     int ColumnsNumber() const { return columns; }

@@ -5,7 +5,7 @@
 namespace quorvel::ui {
 namespace {
 
-ColourRequestHook& Hook() {
+ColourRequestHook& ColourHook() {
     static ColourRequestHook hook;
     return hook;
 }
@@ -13,8 +13,8 @@ ColourRequestHook& Hook() {
 } // namespace
 
 std::optional<QColor> AskColour(QWidget* parent, const QColor& initial) {
-    if (Hook()) {
-        return Hook()(initial);
+    if (ColourHook()) {
+        return ColourHook()(initial);
     }
     const QColor chosen = QColorDialog::getColor(initial, parent);
     if (!chosen.isValid()) {
@@ -24,7 +24,7 @@ std::optional<QColor> AskColour(QWidget* parent, const QColor& initial) {
 }
 
 void SetColourRequestHook(ColourRequestHook hook) {
-    Hook() = std::move(hook);
+    ColourHook() = std::move(hook);
 }
 
 } // namespace quorvel::ui

@@ -6,7 +6,7 @@
 namespace quorvel::ui {
 namespace {
 
-FileRequestHook& Hook() {
+FileRequestHook& FileHook() {
     static FileRequestHook hook;
     return hook;
 }
@@ -14,8 +14,8 @@ FileRequestHook& Hook() {
 } // namespace
 
 QString AskFileName(QWidget* parent, const FileRequest& request) {
-    if (Hook()) {
-        return Hook()(request);
+    if (FileHook()) {
+        return FileHook()(request);
     }
     QFileDialog dialog(parent, request.title);
     const bool save = request.kind == FileRequest::Kind::Save;
@@ -36,7 +36,7 @@ QString AskFileName(QWidget* parent, const FileRequest& request) {
 }
 
 void SetFileRequestHook(FileRequestHook hook) {
-    Hook() = std::move(hook);
+    FileHook() = std::move(hook);
 }
 
 } // namespace quorvel::ui

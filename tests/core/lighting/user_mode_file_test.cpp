@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t RED = 0x0000FF;
+constexpr std::uint32_t PAINT_RED = 0x0000FF;
 
 class UserModeFileTest : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ TEST_F(UserModeFileTest, AMissingFileReadsWithTheDefaults) {
         EXPECT_EQ(file.Tools(i), (UserModeTools{TOOL_PAINT, 0, 0}));
     }
     for (const int led : {0, 64, 110, 125}) {
-        EXPECT_EQ(file.KeyEntry(3, led), (KeyColourEntry{RED, true})) << "never painted: red, following the base";
+        EXPECT_EQ(file.KeyEntry(3, led), (KeyColourEntry{PAINT_RED, true})) << "never painted: red, following the base";
     }
     EXPECT_EQ(FileOf(1).filename(), "UserDengColor_1.userd");
     EXPECT_EQ(FileOf(3), fs::path()) << "three profiles only";
@@ -57,7 +57,7 @@ TEST_F(UserModeFileTest, WhatIsWrittenReadsBackInTheFilesOwnFormat) {
     EXPECT_EQ(file.Tools(7), (UserModeTools{TOOL_BASE, ColourFromRgb(1, 2, 3), ColourFromRgb(250, 128, 0)}));
     EXPECT_EQ(file.KeyEntry(7, 64), (KeyColourEntry{ColourFromRgb(10, 20, 30), false}));
     EXPECT_EQ(file.KeyEntry(7, 125), (KeyColourEntry{ColourFromRgb(0, 0, 255), true}));
-    EXPECT_EQ(file.KeyEntry(6, 64), (KeyColourEntry{RED, true})) << "each user mode has its own section";
+    EXPECT_EQ(file.KeyEntry(6, 64), (KeyColourEntry{PAINT_RED, true})) << "each user mode has its own section";
 
     const fs::path path = file.Path();
     EXPECT_EQ(strings.Read(path, "PRESENTMODE", "mode", ""), "7");
@@ -114,7 +114,7 @@ TEST_P(UserModeFileBadValue, ReadsAsTheDefault) {
     const UserModeFile file(strings, FileOf(0));
     EXPECT_EQ(file.PresentMode(), 0);
     EXPECT_EQ(file.Tools(0), (UserModeTools{TOOL_PAINT, 0, 0}));
-    EXPECT_EQ(file.KeyEntry(0, 64), (KeyColourEntry{RED, true}));
+    EXPECT_EQ(file.KeyEntry(0, 64), (KeyColourEntry{PAINT_RED, true}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +155,7 @@ TEST_F(UserModeFileTest, BinaryJunkReadsWithTheDefaults) {
     const UserModeFile file(strings, FileOf(0));
     EXPECT_EQ(file.PresentMode(), 0);
     EXPECT_EQ(file.Tools(0).tool, TOOL_PAINT);
-    EXPECT_EQ(file.KeyEntry(0, 64), (KeyColourEntry{RED, true}));
+    EXPECT_EQ(file.KeyEntry(0, 64), (KeyColourEntry{PAINT_RED, true}));
 }
 
 // ---- The template ---------------------------------------------------------------------------------

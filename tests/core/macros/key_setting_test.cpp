@@ -7,13 +7,11 @@
 #include "macros/key_choice.h"
 #include "macros/key_setting_apply.h"
 #include "macros/macro_editor.h"
+#include "scan_codes.h"
 
 namespace quorvel::test {
 namespace {
 
-constexpr KeyCode A = 0x01E;
-constexpr KeyCode B = 0x030;
-constexpr KeyCode C = 0x02E;
 constexpr unsigned G1 = GKeyRecordIndex(0, 0);
 constexpr unsigned G2 = GKeyRecordIndex(1, 0);
 constexpr unsigned G9_BANK_B = GKeyRecordIndex(8, 1);

@@ -7,14 +7,11 @@
 #include "core_harness.h"
 #include "macros/macro_block.h"
 #include "macros/macro_editor.h"
+#include "scan_codes.h"
 #include "text/safe_format.h"
 
 namespace quorvel::test {
 namespace {
-
-constexpr KeyCode A = 0x01E;
-constexpr KeyCode B = 0x030;
-constexpr KeyCode C = 0x02E;
 
 class MacroEditorTest : public ::testing::Test {
 protected:

@@ -7,12 +7,11 @@
 #include "macros/macro_editor.h"
 #include "macros/macro_recorder.h"
 #include "macros/record_delay_setting.h"
+#include "scan_codes.h"
 
 namespace quorvel::test {
 namespace {
 
-constexpr KeyCode A = 0x01E;
-constexpr KeyCode B = 0x030;
 constexpr KeyCode PRINT_SCREEN = 0x137;
 constexpr KeyCode HANJA = 0x071;
 constexpr KeyCode VOLUME_UP = 0x130;

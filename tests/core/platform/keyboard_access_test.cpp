@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t NOBODY = 65534;
-constexpr uid_t OTHER_USER = 65533;
+constexpr uid_t STRANGER_UID = 65533;
 
 const char* const KEYBOARD_UEVENT = "DRIVER=hid-generic\nHID_ID=0003:00000C45:00007672\nHID_NAME=Keyboard\n";
 const char* const MOUSE_UEVENT = "DRIVER=hid-generic\nHID_ID=0003:0000046D:0000C077\nHID_NAME=Mouse\n";
@@ -95,7 +95,7 @@ protected:
         int mode = node.mode;
         if (node.otherUsersFile) {
             if (geteuid() == 0) {
-                ASSERT_EQ(chown(file.c_str(), OTHER_USER, OTHER_USER), 0);
+                ASSERT_EQ(chown(file.c_str(), STRANGER_UID, STRANGER_UID), 0);
             } else {
                 mode = 0; // the only way an unprivileged test can shut itself out of its own file
             }

@@ -16,7 +16,6 @@ namespace {
 
 using BackupRestoreTest = ProfileFixture;
 
-constexpr unsigned ROW_A = 0x1E;
 constexpr unsigned ROW_Q = 0x10;
 
 QAction* MenuCommand(CKaltruneDlg& main, int command) {

@@ -17,6 +17,9 @@
 
 namespace quorvel::app::test {
 
+// Key table rows (scan codes) of the keys the profile tests assign.
+inline constexpr unsigned ROW_A = 0x1E;
+
 inline KeyAction Assignment(std::uint16_t kind, std::uint32_t code, std::uint16_t param = 0) {
     KeyAction action;
     action.kind = kind;

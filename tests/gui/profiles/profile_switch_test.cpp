@@ -15,7 +15,6 @@ namespace {
 using namespace profiles;
 using ProfileSwitchTest = ProfileFixture;
 
-constexpr unsigned ROW_A = 0x1E;
 constexpr unsigned CODE_B = 0x30;
 
 TEST_F(ProfileSwitchTest, TheActiveSlotAgainChangesNothingAndAsksNothing) {
