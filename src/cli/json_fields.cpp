@@ -24,7 +24,12 @@ std::string List(std::initializer_list<std::string_view> names) {
 std::string Shown(const Json& value) {
     std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (text.size() > SHOWN_VALUE_BYTES) {
-        text = text.substr(0, SHOWN_VALUE_BYTES) + "...";
+        // Cut between characters: the message is printed, and half a character is no text.
+        std::size_t cut = SHOWN_VALUE_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        text = text.substr(0, cut) + "...";
     }
     return text;
 }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "json_fields.h"
 #include "macros/key_choice.h"
 #include "macros/key_setting_apply.h"
 #include "model/utf16.h"
@@ -17,18 +16,6 @@ constexpr std::string_view MACRO_PREFIX = "macro";
 constexpr std::string_view MEDIA_PREFIX = "media";
 constexpr std::string_view FUNCTION_PREFIX = "function";
 constexpr std::string_view KEY_PREFIX = "key";
-
-std::string Quoted(std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string Unknown(std::string_view what, std::string_view typed, std::span<const std::string> names) {
-    std::string message = std::string(what) + " " + Quoted(typed);
-    if (const std::string near = NearestName(names, typed); !near.empty()) {
-        message += "; did you mean " + near + "?";
-    }
-    return message;
-}
 
 std::vector<std::string> GKeyNames() {
     std::vector<std::string> names;

@@ -165,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"MediaAsKey", {"F12=VolumeUp"}, "for the multimedia function write media:VolumeUp"},
                       Refusal{"NoEquals", {"CapsLock"}, "\"CapsLock\" is no assignment (KEY=VALUE)"},
                       Refusal{"Twice", {"A=B", "a=C"}, "A is assigned twice"},
-                      Refusal{"OneBadOfTwo", {"A=B", "B=Nothing"}, "B: unknown key \"Nothing\""}),
+                      Refusal{"OneBadOfTwo", {"A=B", "B=Nothing"}, "B: unknown key \"Nothing\""},
+                      // A long name is shown cut, between two characters: "é" spans the cutting point.
+                      Refusal{"LongNameCutBetweenCharacters",
+                              {"G3=macro:abcdefghijklmnopqrstuvwxyzabcdefghijkl\u00e9mnop"},
+                              "G3: unknown macro \"abcdefghijklmnopqrstuvwxyzabcdefghijkl..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The macro space check of Apply: a configuration whose macros no longer fit the keyboard's macro
