@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lighting/light_switch.h"
+#include "lighting/lighting_modes.h"
 
 namespace quorvel {
 
@@ -42,7 +43,7 @@ std::optional<LightingWrite> MoveBrightnessSlider(LightingPanelState& state, int
 }
 
 std::optional<LightingWrite> MoveSpeedSlider(LightingPanelState& state, int position) {
-    const int speed = SPEED_MAX - std::clamp(position, 0, int{SPEED_MAX});
+    const int speed = SpeedOfSliderPosition(position);
     if (speed == state.settings.speed) {
         return std::nullopt;
     }
