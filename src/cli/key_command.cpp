@@ -188,7 +188,7 @@ private:
             return STATUS_FAILED;
         }
         // The cache mirrors the keyboard: it is written once the keyboard took the slot.
-        if (SaveProfileCache(context, false) != 1) {
+        if (!MirrorToProfileCache(context, false)) {
             session.Error("the keyboard took the keys, but the per-user cache " + cache.string() +
                           " could not be written");
             return STATUS_FAILED;

@@ -24,7 +24,8 @@ namespace quorvel {
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named rather than anonymous: ProfileStrings::Impl, a class of the header, holds these.
+namespace ini_cache {
 
 /// What tells one version of a file from another without reading it.
 struct FileStamp {
@@ -55,6 +56,13 @@ struct CachedFile {
     FileStamp stamp;
     std::unique_ptr<CSimpleIniA> ini;
 };
+
+} // namespace ini_cache
+
+using ini_cache::CachedFile;
+using ini_cache::FileStamp;
+
+namespace {
 
 /// Files kept parsed at once; the program reads a handful, so a full cache means something unusual
 /// and is simply emptied.

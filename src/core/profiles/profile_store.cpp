@@ -52,6 +52,14 @@ int SaveProfileCache(CoreContext& context, bool lock) {
     return WriteProfileFile(cache, context.working) ? 1 : 0;
 }
 
+bool MirrorToProfileCache(CoreContext& context, bool lock) {
+    std::error_code error;
+    if (!std::filesystem::exists(ProfileCachePath(context.paths), error)) {
+        return true;
+    }
+    return SaveProfileCache(context, lock) == 1;
+}
+
 void TellCacheNotSaved(CoreContext& context) {
     context.prompts.Inform(FillString(context.Text("MAIN_CACHE_FAILED"), ProfileCachePath(context.paths).string()));
 }
@@ -72,8 +80,7 @@ TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path&
     if (const TransferResult uploaded = BuildAppliedSet(context, UploadRequest{{0, 1, 2}, verify}); !uploaded.Ok()) {
         return uploaded;
     }
-    std::error_code error;
-    if (std::filesystem::exists(ProfileCachePath(context.paths), error) && SaveProfileCache(context, false) != 1) {
+    if (!MirrorToProfileCache(context, false)) {
         return TransferResult::Failed(TransferStep::Cache);
     }
     return TransferResult::Done();

@@ -29,6 +29,11 @@ int LoadProfileFile(CoreContext& context, const std::filesystem::path& path);
 /// here). Takes `workingLock` when `lock` is true. Returns 1 or 0.
 int SaveProfileCache(CoreContext& context, bool lock);
 
+/// After the keyboard took the WorkingSet: brings the cache up to date when there is one (a keyboard
+/// never read on this computer has none). False only when an existing cache could not be written.
+/// Takes `workingLock` when `lock` is true.
+bool MirrorToProfileCache(CoreContext& context, bool lock);
+
 /// Tells the user that the keyboard took a configuration but the cache, which should mirror it,
 /// could not be written ("MAIN_CACHE_FAILED" with the cache's path).
 void TellCacheNotSaved(CoreContext& context);

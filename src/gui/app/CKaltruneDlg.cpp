@@ -474,7 +474,7 @@ void CKaltruneDlg::OnApply() {
         if (uploaded.Ok()) {
             // The keyboard holds the changes, so they are applied, whatever happens to its copy.
             EnableApply(false);
-            if (SaveProfileCache(context.core, false) != 1) {
+            if (!MirrorToProfileCache(context.core, false)) {
                 qCWarning(lcQuorvelApp) << "the keyboard took the changes, but the cache could not be written";
                 TellCacheNotSaved(context.core);
             }

@@ -524,6 +524,22 @@ TEST_F(MainWindowTest, ApplyWhoseCacheCannotBeWrittenSaysSo) {
               Lang("MAIN_CACHE_FAILED").replace(QStringLiteral("%s"), QString::fromStdString(cache.string())));
 }
 
+// A keyboard never read on this computer leaves no copy to bring up to date: an Apply then is done
+// without a word, and no copy is made of what was not read whole.
+TEST_F(MainWindowTest, ApplyWithoutACacheIsDoneQuietly) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const std::filesystem::path cache = ProfileCachePath(context->paths);
+    ASSERT_TRUE(std::filesystem::remove(cache));
+    const auto before = KeyMatrixOf(0);
+    EditKeyAToB(*context, main);
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    EXPECT_NE(KeyMatrixOf(0), before);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(cache));
+}
+
 TEST_F(MainWindowTest, TrayMenuIsTextedInTheLanguageEachTimeItOpens) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
