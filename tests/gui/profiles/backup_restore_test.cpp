@@ -14,8 +14,6 @@
 namespace quorvel::app::test {
 namespace {
 
-using BackupRestoreTest = ProfileFixture;
-
 constexpr unsigned ROW_Q = 0x10;
 
 QAction* MenuCommand(CKaltruneDlg& main, int command) {
@@ -26,6 +24,18 @@ QAction* MenuCommand(CKaltruneDlg& main, int command) {
     }
     return nullptr;
 }
+
+class BackupRestoreTest : public ProfileFixture {
+protected:
+    /// A backup from the menu of a configuration whose slot 1 sends Q from A; its path.
+    QString BackUpWithAOnQ(CKaltruneDlg& main) {
+        const QString file = Scratch("backup.ktp");
+        SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
+        fileAnswers = {file};
+        MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
+        return file;
+    }
+};
 
 QByteArray FileBytes(const std::filesystem::path& path) {
     QFile file(QString::fromStdString(path.string()));
@@ -90,10 +100,7 @@ TEST_F(BackupRestoreTest, RestoringABackupGivesTheKeyboardItsConfigurationBack) 
 
 TEST_F(BackupRestoreTest, ARestoreTheKeyboardDoesNotTakeWhollyStaysPendingAndKeepsTheCache) {
     CKaltruneDlg& main = Start(0);
-    const QString file = Scratch("backup.ktp");
-    SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
-    fileAnswers = {file};
-    MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
+    const QString file = BackUpWithAOnQ(main);
     // A clean restore counts the reports; its last reads back the end of slot 2's key table.
     std::uint32_t reports = SimControl::Get().commandReportCount();
     fileAnswers = {file};
@@ -129,10 +136,7 @@ TEST_F(BackupRestoreTest, ARestoreTheKeyboardDoesNotTakeWhollyStaysPendingAndKee
 // profile, and the restored configuration waits for Apply with the cache as it was.
 TEST_F(BackupRestoreTest, ARestoreWhoseWriteTheKeyboardLosesNamesTheKey) {
     CKaltruneDlg& main = Start(0);
-    const QString file = Scratch("backup.ktp");
-    SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
-    fileAnswers = {file};
-    MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
+    const QString file = BackUpWithAOnQ(main);
     SetWorkingRecord(1, ROW_A, Assignment(KIND_DISABLED, 0));
     main.EnableApply(true);
     main.OnApply();
@@ -161,10 +165,7 @@ TEST_F(BackupRestoreTest, ARestoreWhoseWriteTheKeyboardLosesNamesTheKey) {
 // The keyboard took the whole restore; only its copy on this computer could not be written.
 TEST_F(BackupRestoreTest, ARestoreWhoseCacheCannotBeWrittenIsDoneAndSaysSo) {
     CKaltruneDlg& main = Start(0);
-    const QString file = Scratch("backup.ktp");
-    SetWorkingRecord(1, ROW_A, Assignment(KIND_KEY, ROW_Q));
-    fileAnswers = {file};
-    MenuCommand(main, profiles::ID_MENU_BACKUP)->trigger();
+    const QString file = BackUpWithAOnQ(main);
     const std::filesystem::path cache = ProfileCachePath(context->paths);
     ASSERT_TRUE(std::filesystem::remove(cache));
     ASSERT_TRUE(std::filesystem::create_directory(cache)); // nothing can be renamed over it
