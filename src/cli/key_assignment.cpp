@@ -7,6 +7,7 @@
 #include "macros/key_choice.h"
 #include "macros/key_setting_apply.h"
 #include "model/utf16.h"
+#include "profile_dump.h"
 
 namespace quorvel::cli {
 
@@ -16,14 +17,6 @@ constexpr std::string_view MACRO_PREFIX = "macro";
 constexpr std::string_view MEDIA_PREFIX = "media";
 constexpr std::string_view FUNCTION_PREFIX = "function";
 constexpr std::string_view KEY_PREFIX = "key";
-
-std::vector<std::string> GKeyNames() {
-    std::vector<std::string> names;
-    for (unsigned n = 1; n <= G_KEYS_PER_BANK; ++n) {
-        names.push_back("G" + std::to_string(n));
-    }
-    return names;
-}
 
 // Whether a key can be sent by a key: the keys of the key list (keyboard keys, mouse buttons, wheel).
 bool Sendable(KeyCode code) {
@@ -250,8 +243,8 @@ std::string AssignedValue(const KeyAction& record, std::optional<std::u16string_
 }
 
 std::string RecordKeyName(unsigned index, const KeyNames& names) {
-    if (index >= G_KEY_FIRST_RECORD && index < G_KEY_FIRST_RECORD + G_KEY_RECORDS) {
-        return "G" + std::to_string((index - G_KEY_FIRST_RECORD) % G_KEYS_PER_BANK + 1);
+    if (IsGKeyRecord(index)) {
+        return GKeyName(index);
     }
     return index < KEY_TABLE_ROWS ? names.KeyName(CodeOfRow(index)) : std::string();
 }

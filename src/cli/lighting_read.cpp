@@ -25,9 +25,9 @@ int ReadLighting(Session& session, LightingRecords& records, int slot) {
             return STATUS_FAILED;
         }
     }
-    if (records.bracketResult != RESULT_DONE) {
+    if (records.endResult != RESULT_DONE) {
         session.Error("the keyboard did not close the lighting read (CMD_END, result " +
-                      std::to_string(records.bracketResult) + ")");
+                      std::to_string(records.endResult) + ")");
         return STATUS_FAILED;
     }
     return STATUS_DONE;

@@ -18,16 +18,6 @@ namespace {
 constexpr unsigned DUMPED_SLOTS = 3;
 /// Keyboard functions 0..10, named by FUNC_KEY_DESC1..FUNC_KEY_DESC11.
 constexpr std::uint32_t FUNCTION_COUNT = 11;
-constexpr std::array<const char*, 9> KIND_NAMES = {"default",   "disabled", "key",   "program", "macro",
-                                                   "stopMacro", "text",     "media", "function"};
-
-bool IsGKeyRecord(unsigned index) {
-    return index >= G_KEY_FIRST_RECORD && index < G_KEY_FIRST_RECORD + G_KEY_RECORDS;
-}
-
-std::string GKeyName(unsigned index) {
-    return "G" + std::to_string((index - G_KEY_FIRST_RECORD) % G_KEYS_PER_BANK + 1);
-}
 
 const char* GKeyBank(unsigned index) {
     return index - G_KEY_FIRST_RECORD < G_KEYS_PER_BANK ? "A" : "B";
@@ -267,6 +257,22 @@ std::string RecordDetail(const WorkingSet& set, unsigned slot, unsigned index, c
 
 const char* KindName(std::uint16_t kind) {
     return kind < KIND_NAMES.size() ? KIND_NAMES[kind] : "unknown";
+}
+
+bool IsGKeyRecord(unsigned index) {
+    return index >= G_KEY_FIRST_RECORD && index < G_KEY_FIRST_RECORD + G_KEY_RECORDS;
+}
+
+std::string GKeyName(unsigned index) {
+    return "G" + std::to_string((index - G_KEY_FIRST_RECORD) % G_KEYS_PER_BANK + 1);
+}
+
+std::vector<std::string> GKeyNames() {
+    std::vector<std::string> names;
+    for (unsigned n = 1; n <= G_KEYS_PER_BANK; ++n) {
+        names.push_back("G" + std::to_string(n));
+    }
+    return names;
 }
 
 nlohmann::json ProfileJson(const WorkingSet& set, const LanguageTexts& texts) {

@@ -3,8 +3,10 @@
 // The content of a profile file as quorvelctl dump prints it: the header, the assigned records of
 // slots 0..2 with their texts, and the macros.
 
+#include <array>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +41,20 @@ std::string Hex(unsigned value, int digits);
 /// The device block (bytes 32..63 of a file) in hexadecimal, 64 digits.
 std::string DeviceBlockHex(const ProfileImage& image);
 
+/// The names of the record kinds, by kind; the dump prints them and an import reads them.
+inline constexpr std::array<const char*, 9> KIND_NAMES = {"default",   "disabled", "key",   "program", "macro",
+                                                          "stopMacro", "text",     "media", "function"};
+
 /// The name of a record kind in the dump ("key", "macro", ...); "unknown" past the known kinds.
 const char* KindName(std::uint16_t kind);
+
+/// Whether a record of a slot's block is a G key's (of either bank).
+bool IsGKeyRecord(unsigned index);
+
+/// The name of a G key's record, "G1" to "G9", whichever its bank.
+std::string GKeyName(unsigned index);
+
+/// "G1" to "G9": the names the G keys go by.
+std::vector<std::string> GKeyNames();
 
 } // namespace quorvel::cli

@@ -177,7 +177,7 @@ private:
             return std::nullopt;
         }
         const unsigned result = index.value_or(named.value_or(0));
-        if (bank && !IsGKey(result)) {
+        if (bank && !IsGKeyRecord(result)) {
             Fail(Member(path, "bank"), "only the G keys have a bank");
             return std::nullopt;
         }
@@ -188,10 +188,6 @@ private:
         return result;
     }
 
-    static bool IsGKey(unsigned index) {
-        return index >= G_KEY_FIRST_RECORD && index < G_KEY_FIRST_RECORD + G_KEY_RECORDS;
-    }
-
     /// The index a key name means; with `index` given, whether the name is the name of that index.
     std::optional<unsigned> NamedIndex(const std::string& typed, unsigned bank, std::optional<unsigned> index,
                                        const std::string& path) {
@@ -200,7 +196,7 @@ private:
             if (folded == "g" + std::to_string(n)) {
                 const unsigned g = GKeyRecordIndex(n - 1, bank);
                 const bool same =
-                    !index || (IsGKey(*index) && (*index - G_KEY_FIRST_RECORD) % G_KEYS_PER_BANK == n - 1);
+                    !index || (IsGKeyRecord(*index) && (*index - G_KEY_FIRST_RECORD) % G_KEYS_PER_BANK == n - 1);
                 if (!same) {
                     Fail(path, Quoted(typed) + " is not the key of index " + std::to_string(*index));
                     return std::nullopt;
@@ -220,25 +216,22 @@ private:
             return RowOfCode(*code);
         }
         std::vector<std::string> known = names.KeyNameList();
-        for (unsigned n = 1; n <= G_KEYS_PER_BANK; ++n) {
-            known.push_back("G" + std::to_string(n));
-        }
+        const std::vector<std::string> gKeys = GKeyNames();
+        known.insert(known.end(), gKeys.begin(), gKeys.end());
         Fail(path, Unknown("unknown key", typed, known));
         return std::nullopt;
     }
 
     std::optional<std::uint16_t> KindOf(const Json& value, const std::string& path) {
-        static constexpr std::array<std::string_view, 9> KINDS = {"default",   "disabled", "key",   "program", "macro",
-                                                                  "stopMacro", "text",     "media", "function"};
-        static const std::vector<std::string> KIND_LIST(KINDS.begin(), KINDS.end());
+        static const std::vector<std::string> KIND_LIST(KIND_NAMES.begin(), KIND_NAMES.end());
         std::string expected;
-        for (const std::string_view kind : KINDS) {
+        for (const std::string_view kind : KIND_NAMES) {
             expected += (expected.empty() ? "" : ", ") + std::string(kind);
         }
         if (value.is_string()) {
             const std::string folded = FoldName(value.get_ref<const std::string&>());
-            for (std::size_t k = 0; k < KINDS.size(); ++k) {
-                if (FoldName(KINDS[k]) == folded) {
+            for (std::size_t k = 0; k < KIND_NAMES.size(); ++k) {
+                if (FoldName(KIND_NAMES[k]) == folded) {
                     return static_cast<std::uint16_t>(k);
                 }
             }
@@ -247,7 +240,7 @@ private:
             return std::nullopt;
         }
         if ((value.is_number_unsigned() || value.is_number_integer()) && value.get<std::int64_t>() >= 0 &&
-            value.get<std::uint64_t>() < KINDS.size()) {
+            value.get<std::uint64_t>() < KIND_NAMES.size()) {
             return static_cast<std::uint16_t>(value.get<std::uint64_t>());
         }
         Fail(path, Shown(value) + " is not a kind (the kinds: " + expected + ", or their numbers 0 to 8)");
@@ -447,7 +440,7 @@ private:
             param = *count;
         }
         if (gCodeValue != nullptr) {
-            if (!IsGKey(index)) {
+            if (!IsGKeyRecord(index)) {
                 return Fail(Member(path, "gCode"), "only the G keys have a G code");
             }
             const std::uint16_t own = GKeyCodeOfRecord(index - G_KEY_FIRST_RECORD);

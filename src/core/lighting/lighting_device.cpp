@@ -32,11 +32,10 @@ int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
     records.supportedModes = SupportedModesOf(info);
 
     records.beginResult = device->Begin();
-    records.bracketResult = records.beginResult;
     for (int profile = 0; profile < PROFILE_SLOT_COUNT; ++profile) {
         const auto p = static_cast<std::size_t>(profile);
-        if (records.bracketResult != RESULT_DONE) {
-            records.readResults[p] = records.bracketResult;
+        if (records.beginResult != RESULT_DONE) {
+            records.readResults[p] = records.beginResult;
             continue;
         }
         std::array<std::uint8_t, PIECE_BYTES> answer{};
@@ -45,12 +44,10 @@ int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
             std::copy_n(answer.begin(), LIGHTING_BLOCK_BYTES, records.blocks[p].begin());
         }
     }
-    if (const int ended = device->End(); records.bracketResult == RESULT_DONE) {
-        records.bracketResult = ended;
-    }
+    records.endResult = device->End();
     const bool allRead = std::all_of(records.readResults.begin(), records.readResults.end(),
                                      [](int result) { return result == RESULT_DONE; });
-    return allRead && records.bracketResult == RESULT_DONE ? 0 : LIGHTING_LOAD_INCOMPLETE;
+    return allRead && records.BracketResult() == RESULT_DONE ? 0 : LIGHTING_LOAD_INCOMPLETE;
 }
 
 int WriteLightingBytes(DeviceCommands* device, int profile, std::span<const LightingWrite> items) {

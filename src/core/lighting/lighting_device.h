@@ -38,10 +38,12 @@ struct LightingRecords {
     std::array<LightingBlock, PROFILE_SLOT_COUNT> blocks{};
     /// The result of each record's read in the last load (1 read); CMD_BEGIN's when it failed.
     std::array<int, PROFILE_SLOT_COUNT> readResults{};
-    /// The first failure of CMD_BEGIN and CMD_END in the last load; 1 when both succeeded.
-    int bracketResult = RESULT_DONE;
-    /// The result of CMD_BEGIN in the last load.
+    /// The results of CMD_BEGIN and CMD_END in the last load.
     int beginResult = RESULT_DONE;
+    int endResult = RESULT_DONE;
+
+    /// The first failure of CMD_BEGIN and CMD_END; 1 when both succeeded.
+    int BracketResult() const { return beginResult != RESULT_DONE ? beginResult : endResult; }
 };
 
 /**

@@ -212,7 +212,7 @@ TEST_F(LightingDevice, AFailedLoadSaysSoAndKeepsWhatWasNotRead) {
         ASSERT_EQ(sim->setFaults(c.faults), 1);
         EXPECT_EQ(LoadLightingFromDevice(commands.get(), records), LIGHTING_LOAD_INCOMPLETE);
         EXPECT_EQ(records.readResults, c.reads);
-        EXPECT_EQ(records.bracketResult, c.bracket);
+        EXPECT_EQ(records.BracketResult(), c.bracket);
         EXPECT_EQ(records.beginResult, c.reads[0] == RESULT_REFUSED_FE ? RESULT_REFUSED_FE : RESULT_DONE);
         EXPECT_EQ(records.supportedModes[0], 1) << "the information block was read";
         for (std::size_t p = 0; p < 3; ++p) {
