@@ -11,6 +11,7 @@
 
 #include "model/configuration_sets.h"
 #include "model/default_key_matrix.h"
+#include "model/known_keyboard.h"
 #include "platform/app_paths.h"
 
 namespace quorvel {
@@ -60,6 +61,8 @@ struct CoreContext {
     std::atomic<std::uint32_t> macroAreaSize{0};
     /// The keyboard's active slot as last read or set; -1 when unknown.
     std::atomic<int> activeSlotCache{-1};
+    /// The key tables and macro block the keyboard is known to hold (its own lock).
+    KnownKeyboard known;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "model/upload.h"
 
 #include <algorithm>
+#include <ranges>
 #include <mutex>
 #include <vector>
 
@@ -102,6 +103,17 @@ TransferResult UploadConfiguration(CoreContext& context, const UploadRequest& re
         matrices.push_back(EncodeKeyMatrix(*set.image, static_cast<unsigned>(slot), defaults, set.macros));
     }
 
+    if (request.skipWhenHeld && context.known.HoldsMacroBlock(block) &&
+        std::ranges::all_of(std::views::iota(std::size_t{0}, slots.size()),
+                            [&](std::size_t i) { return context.known.HoldsKeyTable(slots[i], matrices[i]); })) {
+        return TransferResult::Done();
+    }
+
+    // From the first command on, the keyboard may hold any mix of the old and the new.
+    context.known.ForgetMacroBlock();
+    for (int slot : slots) {
+        context.known.ForgetKeyTable(slot);
+    }
     if (const int begun = Send(context, [](DeviceCommands& device) { return device.Begin(); }); begun != RESULT_DONE) {
         return Abandon(context, TransferStep::Begin, begun);
     }
@@ -122,6 +134,10 @@ TransferResult UploadConfiguration(CoreContext& context, const UploadRequest& re
     if (request.verify) {
         if (const TransferResult kept = VerifyUpload(context, block, slots, matrices, defaults); !kept.Ok()) {
             return kept;
+        }
+        context.known.MacroBlockIs(block);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            context.known.KeyTableIs(slots[i], matrices[i]);
         }
     }
 

@@ -17,9 +17,14 @@ struct UploadRequest {
     /// After the write sequence, read back the macro block and the key tables written and compare them
     /// with what was sent (VerifyUpload()); a keyboard that does not hold them fails the upload.
     bool verify = true;
+    /// Send nothing when the keyboard is known to hold the macro block and every key table already
+    /// (CoreContext::known): an Apply that changed only what the keyboard does not store.
+    bool skipWhenHeld = false;
 
     /// The active slot (Apply) or all three (restore of a backup), verified.
     static UploadRequest Slots(bool allSlots) { return {allSlots ? std::vector<int>{0, 1, 2} : std::vector<int>{}}; }
+    /// The window's Apply: the active slot, verified, and nothing when the keyboard holds it all.
+    static UploadRequest Apply() { return {{}, true, true}; }
 };
 
 /**
@@ -46,7 +51,11 @@ TransferResult BuildAppliedSet(CoreContext& context, bool allSlots);
  * (without names when only that fits, then "EXTRA_PROFILE_SPACE_TIGHT" after a successful upload),
  * and sends CMD_BEGIN, CMD_WRITE_MACROS, CMD_WRITE_KEYMAP for each slot of the request in ascending
  * order and CMD_END. When only the active slot is to be sent and it is not known (or not a slot of
- * the keyboard), or a slot of the request is none of the keyboard's, nothing is sent.
+ * the keyboard), or a slot of the request is none of the keyboard's, nothing is sent; nor when the
+ * request allows it and the keyboard is known to hold everything already.
+ *
+ * What is sent is no longer known to be on the keyboard until it has been read back alike; then it
+ * is (CoreContext::known).
  *
  * Every command counts: the first one that fails ends the sequence, and CMD_END is still tried so
  * that the keyboard is not left inside a write sequence (what was sent before stays sent). When the

@@ -77,6 +77,8 @@ int ReadMacroAreaSize(CoreContext& context) {
 }
 
 ArrivalReads ReadKeyboardOnArrival(CoreContext& context) {
+    // It may be another keyboard, or this one changed elsewhere.
+    context.known.Forget();
     ArrivalReads reads;
     reads.defaultMatrix = ReadFactoryKeyTable(context, true);
     reads.deviceInfo = ReadMacroAreaSize(context);
@@ -94,6 +96,7 @@ TransferResult EnsureFactoryKeyTable(CoreContext& context, bool tell) {
 
 void ForgetKeyboard(CoreContext& context) {
     context.activeSlotCache.store(PROFILE_SLOT_UNKNOWN);
+    context.known.Forget();
 }
 
 } // namespace quorvel

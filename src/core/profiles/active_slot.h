@@ -61,7 +61,7 @@ int ReadMacroAreaSize(CoreContext& context);
  */
 TransferResult EnsureFactoryKeyTable(CoreContext& context, bool tell = true);
 
-/// The keyboard has gone: its active slot is no longer known.
+/// The keyboard has gone: its active slot and what it holds are no longer known.
 void ForgetKeyboard(CoreContext& context);
 
 } // namespace quorvel

@@ -470,7 +470,7 @@ void CKaltruneDlg::OnApply() {
         std::lock_guard lock(context.core.workingLock);
         // The cache mirrors the keyboard, so it is written only once the keyboard took everything;
         // after a failure the changes stay unapplied and Apply stays enabled for another try.
-        const TransferResult uploaded = BuildAppliedSet(context.core, false);
+        const TransferResult uploaded = BuildAppliedSet(context.core, UploadRequest::Apply());
         if (uploaded.Ok()) {
             // The keyboard holds the changes, so they are applied, whatever happens to its copy.
             EnableApply(false);

@@ -315,6 +315,53 @@ INSTANTIATE_TEST_SUITE_P(
                                     RESULT_NOT_ACCEPTED}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An Apply sends nothing while the keyboard is known to hold what it would send (only marks, texts
+// and other things the keyboard does not store changed), and sends when anything may differ.
+TEST_F(Upload, ApplySendsNothingTheKeyboardIsKnownToHold) {
+    const auto apply = [&] {
+        std::lock_guard working(Context().workingLock);
+        const std::size_t mark = sim->TraceMark();
+        EXPECT_TRUE(BuildAppliedSet(Context(), UploadRequest::Apply()).Ok());
+        return !CommandsSince(mark).empty();
+    };
+    AddMacros({MakeMacro(4, u"first", 3)});
+    Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 0, 0});
+    EXPECT_TRUE(apply()) << "nothing is known before the first write";
+    EXPECT_FALSE(apply()) << "written and read back alike";
+
+    Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 5, 0}); // a colour mark
+    Assign(0, 0x15, {KIND_PROGRAM, 0, 0, 0, 0}); // a program key sends its own key
+    EXPECT_FALSE(apply());
+
+    Assign(0, 0x10, {KIND_DISABLED, 0, 0, 0, 0});
+    EXPECT_TRUE(apply()) << "a key table that changed";
+    AddMacros({MakeMacro(5, u"second", 1)});
+    EXPECT_TRUE(apply()) << "a macro block that changed";
+
+    SetKeyboardSlot(1);
+    ForgetKeyboard(Context());
+    EXPECT_TRUE(apply()) << "another slot, never written";
+    EXPECT_FALSE(apply());
+    ForgetKeyboard(Context());
+    EXPECT_TRUE(apply()) << "a keyboard gone and back may hold anything";
+
+    // Written but not read back: not known to be held.
+    {
+        std::lock_guard working(Context().workingLock);
+        EXPECT_TRUE(BuildAppliedSet(Context(), UploadRequest{{1}, false}).Ok());
+    }
+    EXPECT_TRUE(apply());
+    // A write that failed half-way leaves the keyboard unknown.
+    Assign(1, 0x10, {KIND_KEY, 0, 0x030, 0, 0});
+    ASSERT_EQ(sim->setFaults("fe:3@3"), 1); // the second report of the macro block, every try
+    {
+        std::lock_guard working(Context().workingLock);
+        EXPECT_FALSE(BuildAppliedSet(Context(), UploadRequest::Apply()).Ok());
+    }
+    Assign(1, 0x10, {KIND_DEFAULT, 0, 0, 0, 0});
+    EXPECT_TRUE(apply());
+}
+
 TEST_F(Upload, NoWorkingImageUploadsNothing) {
     {
         std::lock_guard working(Context().workingLock);

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the program knows the keyboard's memory to hold, so that a write of what it already holds can
+// be left out. Only what was read, or written and read back alike, is known; anything else that may
+// have happened to the keyboard (a write that failed half-way, one not read back, another keyboard)
+// makes the part unknown, and an unknown part is always sent.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "model/key_matrix.h"
+
+namespace quorvel {
+
+class KnownKeyboard {
+public:
+    static constexpr int SLOTS = 3;
+
+    /// Nothing is known any more (another keyboard, a write that may have been taken in part).
+    void Forget();
+    /// The keyboard holds `table` as the key table of `slot` (0..2); other slots are ignored.
+    void KeyTableIs(int slot, const KeyMatrix& table);
+    void ForgetKeyTable(int slot);
+    /// The keyboard's macro area begins with `block` (a packed block, or the header read from an area
+    /// without one).
+    void MacroBlockIs(std::span<const std::uint8_t> block);
+    void ForgetMacroBlock();
+
+    /// Whether the keyboard is known to hold `table` as the key table of `slot`.
+    bool HoldsKeyTable(int slot, const KeyMatrix& table) const;
+    /// Whether the keyboard's macro area is known to begin with exactly `block`.
+    bool HoldsMacroBlock(std::span<const std::uint8_t> block) const;
+
+private:
+    mutable std::mutex lock;
+    std::array<std::optional<KeyMatrix>, SLOTS> keyTables;
+    std::optional<std::vector<std::uint8_t>> macroBlock;
+};
+
+} // namespace quorvel
