@@ -11,13 +11,9 @@ namespace quorvel {
 struct CoreContext;
 
 /**
- * Reads the key matrices of slots 0..2 and the macro block from the keyboard and writes them as a
- * profile file (block 3 empty, no texts). Needs a known active slot (at most 3) and the keyboard's
- * factory key table (EnsureFactoryKeyTable(), which tells the user when it cannot be read). A macro
- * area that does not start with a macro block, or whose block cannot be what it claims (a `blockSize`
- * below the header or beyond the macro area), holds no macros. Everything is read before the file is
- * written, and the file is replaced only by a complete new one: after any failure the file on disk is
- * as it was.
+ * Reads the keyboard's configuration (ReadKeyboardConfiguration()) and writes it as a profile file.
+ * Everything is read before the file is written, and the file is replaced only by a complete new one:
+ * after any failure the file on disk is as it was.
  * @return success, or the step that failed
  */
 TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path);
