@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "macros/macro_block.h"
+#include "model/byte_order.h"
+
 namespace quorvel {
 
 namespace {
 
 bool IsSlot(int slot) {
-    return slot >= 0 && slot < KnownKeyboard::SLOTS;
+    return slot >= 0 && slot < PROFILE_SLOT_COUNT;
 }
 
 } // namespace
@@ -42,6 +45,14 @@ void KnownKeyboard::ForgetMacroBlock() {
     macroBlock.reset();
 }
 
+void KnownKeyboard::Is(const KeyboardTables& read) {
+    std::lock_guard guard(lock);
+    for (std::size_t slot = 0; slot < keyTables.size(); ++slot) {
+        keyTables[slot] = read.keyTables[slot];
+    }
+    macroBlock = read.macroBlock;
+}
+
 bool KnownKeyboard::HoldsKeyTable(int slot, const KeyMatrix& table) const {
     if (!IsSlot(slot)) {
         return false;
@@ -52,8 +63,18 @@ bool KnownKeyboard::HoldsKeyTable(int slot, const KeyMatrix& table) const {
 }
 
 bool KnownKeyboard::HoldsMacroBlock(std::span<const std::uint8_t> block) const {
+    const auto isBlock = [](std::span<const std::uint8_t> bytes) {
+        return bytes.size() >= MACRO_BLOCK_HEADER_BYTES && ReadU16(bytes, BLOCK_MAGIC_OFFSET) == MACRO_BLOCK_MAGIC;
+    };
     std::lock_guard guard(lock);
-    return macroBlock && std::ranges::equal(*macroBlock, block);
+    if (!macroBlock) {
+        return false;
+    }
+    // An area without a block (a new keyboard's erased memory) plays no macros, as an empty block does.
+    if (!isBlock(*macroBlock) && isBlock(block)) {
+        return ReadU16(block, BLOCK_COUNT_OFFSET) == 0;
+    }
+    return std::ranges::equal(*macroBlock, block);
 }
 
 } // namespace quorvel

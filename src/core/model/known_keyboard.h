@@ -16,10 +16,16 @@
 
 namespace quorvel {
 
+/// The key tables of slots 0..2 and the macro block exactly as they were read from the keyboard.
+struct KeyboardTables {
+    std::array<KeyMatrix, PROFILE_SLOT_COUNT> keyTables{};
+    /// The block read from the macro area (its `blockSize` bytes), or the header read from an area
+    /// without a block.
+    std::vector<std::uint8_t> macroBlock;
+};
+
 class KnownKeyboard {
 public:
-    static constexpr int SLOTS = 3;
-
     /// Nothing is known any more (another keyboard, a write that may have been taken in part).
     void Forget();
     /// The keyboard holds `table` as the key table of `slot` (0..2); other slots are ignored.
@@ -29,15 +35,18 @@ public:
     /// without one).
     void MacroBlockIs(std::span<const std::uint8_t> block);
     void ForgetMacroBlock();
+    /// Everything that was read (ReadKeyboardConfiguration()).
+    void Is(const KeyboardTables& read);
 
     /// Whether the keyboard is known to hold `table` as the key table of `slot`.
     bool HoldsKeyTable(int slot, const KeyMatrix& table) const;
-    /// Whether the keyboard's macro area is known to begin with exactly `block`.
+    /// Whether the keyboard's macro area is known to begin with exactly `block`, or to hold no block
+    /// where `block` holds no macros.
     bool HoldsMacroBlock(std::span<const std::uint8_t> block) const;
 
 private:
     mutable std::mutex lock;
-    std::array<std::optional<KeyMatrix>, SLOTS> keyTables;
+    std::array<std::optional<KeyMatrix>, PROFILE_SLOT_COUNT> keyTables;
     std::optional<std::vector<std::uint8_t>> macroBlock;
 };
 

@@ -124,7 +124,7 @@ void MergeCachedFields(WorkingSet& read, const KeyboardTables& tables, const Key
                 record.code = ids[record.code - 1];
             }
             const bool takeWhole =
-                slot >= KEYBOARD_SLOTS || positions[row].empty() ||
+                slot >= PROFILE_SLOT_COUNT || positions[row].empty() ||
                 AgreesWithKeyboard(cached, positions[row], tables.keyTables[slot], defaults, read.macros);
             if (takeWhole) {
                 record = cached;

@@ -11,17 +11,9 @@
 
 #include "model/configuration_sets.h"
 #include "model/key_matrix.h"
+#include "model/known_keyboard.h"
 
 namespace quorvel {
-
-inline constexpr unsigned KEYBOARD_SLOTS = 3;
-
-/// The key tables of slots 0..2 and the macro block exactly as they were read from the keyboard.
-struct KeyboardTables {
-    std::array<KeyMatrix, KEYBOARD_SLOTS> keyTables{};
-    /// The block read from the macro area (its `blockSize` bytes); empty for an area without one.
-    std::span<const std::uint8_t> macroBlock;
-};
 
 /**
  * Completes `read`, a set decoded from the keyboard's `tables` against `defaults`, with what only

@@ -4,6 +4,7 @@
 
 #include "model/context.h"
 #include "profiles/active_slot.h"
+#include "profiles/cache_merge.h"
 #include "profiles/keyboard_read.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
@@ -11,9 +12,26 @@
 
 namespace quorvel {
 
+TransferResult ReadKeyboardWithCache(CoreContext& context, WorkingSet& into) {
+    WorkingSet read;
+    KeyboardTables tables;
+    if (const TransferResult result = ReadKeyboardConfiguration(context, read, &tables); !result.Ok()) {
+        return result;
+    }
+    // A cache that is missing or cannot be read has nothing to add.
+    if (const std::filesystem::path cache = ProfileCachePath(context.paths); !cache.empty()) {
+        WorkingSet cached;
+        if (ReadProfileFile(cache, cached) == 1) {
+            MergeCachedFields(read, tables, context.defaultKeyMatrix.Get(), cached);
+        }
+    }
+    into = std::move(read);
+    return TransferResult::Done();
+}
+
 TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path) {
     WorkingSet exported;
-    if (const TransferResult read = ReadKeyboardConfiguration(context, exported); !read.Ok()) {
+    if (const TransferResult read = ReadKeyboardWithCache(context, exported); !read.Ok()) {
         return read;
     }
     return WriteProfileFile(path, exported) ? TransferResult::Done() : TransferResult::Failed(TransferStep::FileWrite);
@@ -22,15 +40,17 @@ TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem:
 TransferResult LoadKeyboardConfiguration(CoreContext& context) {
     ProfileFolder(context.paths);
     const std::filesystem::path cache = ProfileCachePath(context.paths);
+    WorkingSet read;
     TransferResult result = EnsureFactoryKeyTable(context, false);
     if (result.Ok()) {
-        result = ExportKeyboardToFile(context, cache);
+        result = ReadKeyboardWithCache(context, read);
     }
     std::lock_guard working(context.workingLock);
-    if (result.Ok() && LoadProfileFile(context, cache) != 1) {
-        result = TransferResult::Failed(TransferStep::Cache);
+    if (result.Ok() && !WriteProfileFile(cache, read)) {
+        result = TransferResult::Failed(TransferStep::FileWrite);
     }
     if (result.Ok()) {
+        InstallWorkingSet(context, std::move(read));
         context.workingIsPlaceholder = false;
     } else {
         InstallBlankImage(context);

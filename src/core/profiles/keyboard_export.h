@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "model/configuration_sets.h"
 #include "model/transfer_result.h"
 
 namespace quorvel {
@@ -11,7 +12,15 @@ namespace quorvel {
 struct CoreContext;
 
 /**
- * Reads the keyboard's configuration (ReadKeyboardConfiguration()) and writes it as a profile file.
+ * Reads the keyboard's configuration (ReadKeyboardConfiguration()) into `into` (replaced only on
+ * success) and completes it with what only the per-user cache holds, where the cache agrees with the
+ * keyboard (MergeCachedFields()): colour marks, program and text records, macro ids and names.
+ * @return success, or the step that failed
+ */
+TransferResult ReadKeyboardWithCache(CoreContext& context, WorkingSet& into);
+
+/**
+ * Reads the keyboard's configuration (ReadKeyboardWithCache()) and writes it as a profile file.
  * Everything is read before the file is written, and the file is replaced only by a complete new one:
  * after any failure the file on disk is as it was.
  * @return success, or the step that failed
@@ -19,9 +28,10 @@ struct CoreContext;
 TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem::path& path);
 
 /**
- * Replaces the WorkingSet with the keyboard's configuration, through the cache file: makes sure the
- * per-user folder exists, exports the keyboard to the cache and reads it back. When the slot is
- * unknown, the export fails or the cache cannot be read back, a blank image is installed instead
+ * Replaces the WorkingSet with the keyboard's configuration (ReadKeyboardWithCache()) and writes it to
+ * the cache: makes sure the per-user folder exists, reads the keyboard, takes back what only the
+ * cache held and writes the cache anew. When the slot is unknown, the read fails or the cache cannot
+ * be written, a blank image is installed instead
  * (without a message: a factory key table that cannot be read was told at the arrival) and the cache
  * stays as it was; that blank stand-in is never uploaded (BuildAppliedSet()) until a later load
  * succeeds or a profile file is restored.

@@ -16,14 +16,16 @@ namespace quorvel {
 
 namespace {
 
-// Reads the macro block; 1 with `macros` filled (possibly none), or the failed command's result.
-int ReadMacroBlock(CoreContext& context, std::vector<MacroRecord>& macros) {
+// Reads the macro block; 1 with `macros` filled (possibly none) and `raw` holding the block as read
+// (or the header of an area without one), or the failed command's result.
+int ReadMacroBlock(CoreContext& context, std::vector<MacroRecord>& macros, std::vector<std::uint8_t>& raw) {
     macros.clear();
     std::array<std::uint8_t, MACRO_BLOCK_HEADER_BYTES> head{};
     const int headResult = context.device->ReadMacros(head);
     if (headResult != RESULT_DONE) {
         return headResult;
     }
+    raw.assign(head.begin(), head.end());
     if (ReadU16(head, BLOCK_MAGIC_OFFSET) != MACRO_BLOCK_MAGIC) {
         return RESULT_DONE;
     }
@@ -39,12 +41,13 @@ int ReadMacroBlock(CoreContext& context, std::vector<MacroRecord>& macros) {
         return blockResult;
     }
     UnpackMacroBlock(block, macros, Utf16FromUtf8(context.Text("MACRO_NEW_PREFIX")));
+    raw = std::move(block);
     return RESULT_DONE;
 }
 
 } // namespace
 
-TransferResult ReadKeyboardConfiguration(CoreContext& context, WorkingSet& into) {
+TransferResult ReadKeyboardConfiguration(CoreContext& context, WorkingSet& into, KeyboardTables* tables) {
     // Assignments decoded against anything but the keyboard's own factory table would be wrong.
     if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
         return factory;
@@ -53,7 +56,8 @@ TransferResult ReadKeyboardConfiguration(CoreContext& context, WorkingSet& into)
     if (active.slot < 0 || active.slot > 3 || context.device == nullptr) {
         return TransferResult::Failed(TransferStep::ActiveSlot, active.command);
     }
-    std::array<KeyMatrix, PROFILE_SLOT_COUNT> matrices{};
+    KeyboardTables raw;
+    std::array<KeyMatrix, PROFILE_SLOT_COUNT>& matrices = raw.keyTables;
     for (int p = 0; p < PROFILE_SLOT_COUNT; ++p) {
         if (const int read = context.device->ReadKeymap(matrices[static_cast<std::size_t>(p)], p);
             read != RESULT_DONE) {
@@ -61,7 +65,7 @@ TransferResult ReadKeyboardConfiguration(CoreContext& context, WorkingSet& into)
         }
     }
     WorkingSet read;
-    if (const int result = ReadMacroBlock(context, read.macros); result != RESULT_DONE) {
+    if (const int result = ReadMacroBlock(context, read.macros, raw.macroBlock); result != RESULT_DONE) {
         return TransferResult::Failed(TransferStep::Macros, result);
     }
 
@@ -71,6 +75,10 @@ TransferResult ReadKeyboardConfiguration(CoreContext& context, WorkingSet& into)
     const KeyMatrix defaults = context.defaultKeyMatrix.Get();
     for (unsigned p = 0; p < static_cast<unsigned>(PROFILE_SLOT_COUNT); ++p) {
         DecodeKeyMatrix(*read.image, p, matrices[p], defaults);
+    }
+    context.known.Is(raw);
+    if (tables != nullptr) {
+        *tables = std::move(raw);
     }
     into = std::move(read);
     return TransferResult::Done();

@@ -10,6 +10,7 @@
 #include "model/upload.h"
 #include "model/upload_verify.h"
 #include "profiles/active_slot.h"
+#include "profiles/keyboard_read.h"
 
 namespace quorvel::test {
 namespace {
@@ -324,9 +325,14 @@ TEST_F(Upload, ApplySendsNothingTheKeyboardIsKnownToHold) {
         EXPECT_TRUE(BuildAppliedSet(Context(), UploadRequest::Apply()).Ok());
         return !CommandsSince(mark).empty();
     };
+    // What a read finds is known: a new keyboard, its macro area erased, holds a blank configuration.
+    WorkingSet read;
+    ASSERT_TRUE(ReadKeyboardConfiguration(Context(), read).Ok());
+    EXPECT_FALSE(apply());
+
     AddMacros({MakeMacro(4, u"first", 3)});
     Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 0, 0});
-    EXPECT_TRUE(apply()) << "nothing is known before the first write";
+    EXPECT_TRUE(apply());
     EXPECT_FALSE(apply()) << "written and read back alike";
 
     Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 5, 0}); // a colour mark

@@ -19,12 +19,7 @@ constexpr unsigned KEY_U = 0x16; // types a text in the sample
 constexpr unsigned KEY_F5 = 0x3F;
 
 // What the keyboard holds: its three key tables and the macro block.
-struct Keyboard {
-    std::array<KeyMatrix, KEYBOARD_SLOTS> tables{};
-    std::vector<std::uint8_t> block;
-
-    KeyboardTables Tables() const { return {tables, block}; }
-};
+using Keyboard = KeyboardTables;
 
 unsigned PositionOf(const KeyMatrix& defaults, unsigned row) {
     for (unsigned s = 0; s < KEY_MATRIX_ENTRIES; ++s) {
@@ -39,12 +34,12 @@ unsigned PositionOf(const KeyMatrix& defaults, unsigned row) {
 // What an upload of `set` leaves in the keyboard.
 Keyboard Upload(const WorkingSet& set, const KeyMatrix& defaults, bool withNames) {
     Keyboard keyboard;
-    for (unsigned p = 0; p < KEYBOARD_SLOTS; ++p) {
-        keyboard.tables[p] = EncodeKeyMatrix(*set.image, p, defaults, set.macros);
+    for (unsigned p = 0; p < PROFILE_SLOT_COUNT; ++p) {
+        keyboard.keyTables[p] = EncodeKeyMatrix(*set.image, p, defaults, set.macros);
     }
     const BlockSizes sizes = MacroBlockSizes(set.macros);
-    keyboard.block.resize(withNames ? sizes.full : sizes.minimal);
-    EXPECT_EQ(PackMacroBlock(set.macros, keyboard.block, withNames), 1);
+    keyboard.macroBlock.resize(withNames ? sizes.full : sizes.minimal);
+    EXPECT_EQ(PackMacroBlock(set.macros, keyboard.macroBlock, withNames), 1);
     return keyboard;
 }
 
@@ -54,10 +49,10 @@ WorkingSet Read(const Keyboard& keyboard, const KeyMatrix& defaults) {
     set.image = std::make_unique<ProfileImage>();
     WriteProfileHeader(*set.image, 0, 0);
     WriteDeviceBlock(*set.image);
-    for (unsigned p = 0; p < KEYBOARD_SLOTS; ++p) {
-        DecodeKeyMatrix(*set.image, p, keyboard.tables[p], defaults);
+    for (unsigned p = 0; p < PROFILE_SLOT_COUNT; ++p) {
+        DecodeKeyMatrix(*set.image, p, keyboard.keyTables[p], defaults);
     }
-    UnpackMacroBlock(keyboard.block, set.macros, u"Macro ");
+    UnpackMacroBlock(keyboard.macroBlock, set.macros, u"Macro ");
     return set;
 }
 
@@ -104,10 +99,10 @@ void ExpectSameRecords(const WorkingSet& merged, const WorkingSet& cache, unsign
 // Whatever was taken from the cache, the set sends exactly what the keyboard holds.
 void ExpectSendsWhatTheKeyboardHolds(const WorkingSet& merged, const Keyboard& keyboard, const KeyMatrix& defaults,
                                      bool withNames) {
-    for (unsigned p = 0; p < KEYBOARD_SLOTS; ++p) {
-        EXPECT_EQ(EncodeKeyMatrix(*merged.image, p, defaults, merged.macros), keyboard.tables[p]) << "slot " << p;
+    for (unsigned p = 0; p < PROFILE_SLOT_COUNT; ++p) {
+        EXPECT_EQ(EncodeKeyMatrix(*merged.image, p, defaults, merged.macros), keyboard.keyTables[p]) << "slot " << p;
     }
-    EXPECT_EQ(Upload(merged, defaults, withNames).block, keyboard.block);
+    EXPECT_EQ(Upload(merged, defaults, withNames).macroBlock, keyboard.macroBlock);
 }
 
 // The keys are placed by the simulated keyboard's factory table, which has a place for every key.
@@ -127,7 +122,7 @@ TEST_F(CacheMerge, AnUnchangedKeyboardGivesTheWholeCacheBack) {
         const WorkingSet cache = MakeCache();
         const Keyboard keyboard = Upload(cache, defaults, withNames);
         WorkingSet merged = Read(keyboard, defaults);
-        MergeCachedFields(merged, keyboard.Tables(), defaults, cache);
+        MergeCachedFields(merged, keyboard, defaults, cache);
 
         for (unsigned slot = 0; slot < PROFILE_BLOCK_COUNT; ++slot) {
             ExpectSameRecords(merged, cache, slot);
@@ -142,13 +137,13 @@ TEST_F(CacheMerge, WhatChangedElsewhereComesFromTheKeyboardWithTheMarksOfItsButt
     Keyboard keyboard = Upload(cache, defaults, true);
     // Another computer: A sends C in slot 0, the program key is disabled, the text key sends its own
     // key again, and the marked F5 of slot 2 sends Esc.
-    SetEntry(keyboard.tables[0], PositionOf(defaults, KEY_A), {2, 2, 0x06});
-    SetEntry(keyboard.tables[0], PositionOf(defaults, KEY_Y), {});
-    SetEntry(keyboard.tables[0], PositionOf(defaults, KEY_U), EntryAt(defaults, PositionOf(defaults, KEY_U)));
-    SetEntry(keyboard.tables[2], PositionOf(defaults, KEY_F5), {2, 2, 0x29});
+    SetEntry(keyboard.keyTables[0], PositionOf(defaults, KEY_A), {2, 2, 0x06});
+    SetEntry(keyboard.keyTables[0], PositionOf(defaults, KEY_Y), {});
+    SetEntry(keyboard.keyTables[0], PositionOf(defaults, KEY_U), EntryAt(defaults, PositionOf(defaults, KEY_U)));
+    SetEntry(keyboard.keyTables[2], PositionOf(defaults, KEY_F5), {2, 2, 0x29});
 
     WorkingSet merged = Read(keyboard, defaults);
-    MergeCachedFields(merged, keyboard.Tables(), defaults, cache);
+    MergeCachedFields(merged, keyboard, defaults, cache);
 
     EXPECT_EQ(merged.image->Record(RecordAddress(0, KEY_A)), (KeyAction{KIND_KEY, 0, 0x02E, 3, 0}));
     EXPECT_EQ(merged.image->Record(RecordAddress(0, KEY_Y)), (KeyAction{KIND_DISABLED, 0, 0, 0, 0}));
@@ -173,7 +168,7 @@ TEST_F(CacheMerge, AMacroChangedElsewhereGetsAnIdOfItsOwnAndKeepsItsKeys) {
     const Keyboard keyboard = Upload(elsewhere, defaults, true);
 
     WorkingSet merged = Read(keyboard, defaults);
-    MergeCachedFields(merged, keyboard.Tables(), defaults, cache);
+    MergeCachedFields(merged, keyboard, defaults, cache);
 
     ASSERT_EQ(merged.macros.size(), 3u);
     EXPECT_EQ(merged.macros[0], cache.macros[0]);
@@ -197,16 +192,16 @@ TEST_F(CacheMerge, NoCacheOrNoMacroBlockLeavesTheReadAsItWas) {
     const Keyboard keyboard = Upload(cache, defaults, true);
     WorkingSet merged = Read(keyboard, defaults);
     const ProfileImage before = *merged.image;
-    MergeCachedFields(merged, keyboard.Tables(), defaults, WorkingSet{});
+    MergeCachedFields(merged, keyboard, defaults, WorkingSet{});
     EXPECT_TRUE(std::ranges::equal(merged.image->Bytes(), before.Bytes()));
     EXPECT_EQ(merged.macros.size(), 3u);
     EXPECT_EQ(merged.macros[1].MacroId(), 2) << "ids by position, as read";
 
     // An erased macro area: the keys' marks still come back, no macro does.
     Keyboard erased = keyboard;
-    erased.block.clear();
+    erased.macroBlock.assign(MACRO_BLOCK_HEADER_BYTES, 0xFF);
     WorkingSet read = Read(erased, defaults);
-    MergeCachedFields(read, erased.Tables(), defaults, cache);
+    MergeCachedFields(read, erased, defaults, cache);
     EXPECT_TRUE(read.macros.empty());
     EXPECT_EQ(read.image->Record(RecordAddress(0, KEY_A)).colourMark, 3u);
     EXPECT_EQ(read.image->Record(RecordAddress(0, KEY_F5)).colourMark, 2u);

@@ -151,6 +151,32 @@ TEST_F(KeyboardProfile, RestoredBackupComesBackFromTheKeyboard) {
     EXPECT_EQ(exported.macros[1].Name(), u"Macro 2") << "a macro without a name gets one";
 }
 
+// With a cache beside the keyboard, an export and a load give back what the keyboard cannot hold.
+TEST_F(KeyboardProfile, ExportAndLoadTakeBackWhatOnlyTheCacheHolds) {
+    Arrive();
+    ASSERT_TRUE(LoadKeyboardConfiguration(Context()).Ok()); // makes the cache
+    WorkingSet sample = MakeSampleSet();
+    sample.texts.Clear(RecordAddress(0, 0x1E)); // a text on a key record is never written
+    KeyAction marked = sample.image->Record(RecordAddress(1, 0x20));
+    marked.colourMark = 2;
+    sample.image->SetRecord(RecordAddress(1, 0x20), marked);
+    sample.image->SetRecord(RecordAddress(3, 0x20), marked);
+    ASSERT_TRUE(WriteProfileFile(File("backup.ktp"), sample));
+    ASSERT_TRUE(RestoreProfile(Context(), File("backup.ktp")).Ok());
+
+    ASSERT_TRUE(ExportKeyboardToFile(Context(), File("export.ktp")).Ok());
+    EXPECT_EQ(ReadBytes(File("export.ktp")), ReadBytes(File("backup.ktp")));
+    {
+        std::lock_guard working(Context().workingLock);
+        InstallBlankImage(Context());
+    }
+    ASSERT_TRUE(LoadKeyboardConfiguration(Context()).Ok());
+    EXPECT_EQ(ReadBytes(Cache()), ReadBytes(File("backup.ktp")));
+    std::lock_guard working(Context().workingLock);
+    EXPECT_EQ(Context().working.image->Record(RecordAddress(1, 0x20)).colourMark, 2u);
+    EXPECT_EQ(Context().working.texts.Text(RecordAddress(0, 0x15)), u"/usr/bin/gimp");
+}
+
 TEST_F(KeyboardProfile, ExportWithoutMacroBlockOrWithAnImpossibleOne) {
     Arrive();
     ASSERT_TRUE(ExportKeyboardToFile(Context(), File("erased.ktp")).Ok());

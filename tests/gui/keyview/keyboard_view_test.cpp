@@ -293,6 +293,35 @@ TEST_F(KeyboardViewTest, TheColourMarkOfG1InBankAAlsoShowsOnKeyA) {
     EXPECT_FALSE(Key(IDC_KEY_A)->IsMarkEnabled());
 }
 
+// Marks live only in the per-user cache: an Apply of marks alone sends nothing, and the next read of
+// the keyboard (the next start) takes them back from the cache beside what the keyboard holds.
+TEST_F(KeyboardViewTest, ColourMarksSendNothingAndSurviveARestart) {
+    CKaltruneDlg& main = Start();
+    ShowBank(0);
+    QTest::mouseClick(Key(keyview::IDC_SWITCH), Qt::LeftButton);
+    QTest::mouseClick(Key(IDC_KEY_A), Qt::LeftButton);
+    ASSERT_EQ(Key(IDC_KEY_A)->Mark(), 1);
+    ASSERT_EQ(main.ApplyEnabled(), 1);
+    const std::uint32_t reports = SimControl::Get().commandReportCount();
+    QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_EQ(SimControl::Get().commandReportCount(), reports) << "the keyboard holds no marks";
+
+    // Meanwhile A was given B's function on the keyboard (from another computer, say).
+    ProfileImage elsewhere;
+    InitProfileBlock(elsewhere, 0);
+    elsewhere.SetRecord(RecordAddress(0, CODE_A), Action(KIND_KEY, CODE_B));
+    PutKeyMatrix(0, elsewhere);
+    ASSERT_SOON(Session().HandlingsInProgress() == 0);
+    window.reset();
+    Start();
+    QTest::mouseClick(Key(keyview::IDC_SWITCH), Qt::LeftButton);
+    EXPECT_EQ(Key(IDC_KEY_A)->Mark(), 1);
+    EXPECT_EQ(Key(IDC_KEY_B)->Mark(), 0);
+    QTest::mouseClick(Key(keyview::IDC_SWITCH), Qt::LeftButton);
+    EXPECT_TRUE(Key(IDC_KEY_A)->IsSelected()) << "what the keyboard holds wins";
+}
+
 TEST_F(KeyboardViewTest, TheFlipSettingSurvivesARestart) {
     Start();
     const auto showsD = [this] {
