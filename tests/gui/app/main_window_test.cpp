@@ -411,7 +411,7 @@ TEST_F(MainWindowTest, ApplyWithAChangeSavesTheCacheAndUploads) {
 TEST_F(MainWindowTest, ApplyThatCannotUploadStaysEnabled) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
-    main.EnableApply(true);
+    EditKeyAToB(*context, main);
     SimControl::Get().setFaults("reject:1000");
     main.OnApply();
     EXPECT_EQ(main.ApplyEnabled(), 1);
