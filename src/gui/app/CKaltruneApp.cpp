@@ -55,9 +55,9 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
                                             "or hung); gave up")
                                  .arg(ANSWER_TIMEOUT_MS / 1000);
     if (options.kill) {
-        // Waits until the running instance has done its exit handling; with none running there
-        // is nobody to ask and nothing to wait for.
-        const SingleInstance::Delivery asked = instance.Send(WM_MAIN_KILL, TAG_KILL, true, 0);
+        // Waits until the running instance's process is gone; with none running there is nobody to
+        // ask and nothing to wait for.
+        const SingleInstance::Delivery asked = instance.SendAndWaitForEnd(WM_MAIN_KILL, TAG_KILL, 0);
         if (asked == SingleInstance::Delivery::NoAnswer) {
             return Fail(EXIT_START_FAILED, noAnswer);
         }

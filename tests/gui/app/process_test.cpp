@@ -70,6 +70,17 @@ protected:
         return process.state() == QProcess::NotRunning || process.waitForFinished(WAIT_MS);
     }
 
+    /// The process has ended: gone, or only waiting to be reaped by its parent.
+    static bool Ended(long pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z';
+    }
+
     /// Waits until the program's diagnostics show `text`; `seen` keeps what was read so far.
     static bool WaitForOutput(QProcess& process, const char* text, QByteArray& seen) {
         QDeadlineTimer deadline(WAIT_MS);
@@ -151,7 +162,9 @@ TEST_F(ProcessTest, KillEndsTheProgramAlsoWhileItsNoKeyboardMessageIsOpen) {
     // A second start asks to open the window: without a keyboard the message comes up and stays.
     EXPECT_EQ(Run({QStringLiteral("--simulate")}), 0);
     ASSERT_TRUE(WaitForOutput(first, "no keyboard: window not opened", seen)) << seen.toStdString();
+    const auto pid = static_cast<long>(first.processId());
     EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+    EXPECT_TRUE(Ended(pid));
     ASSERT_TRUE(Finished(first)) << seen.toStdString();
     EXPECT_EQ(first.exitCode(), 0);
 }
