@@ -2,13 +2,13 @@
 
 #include "model/configuration_sets.h"
 
+#include "device/device_library_path.h"
 #include "device/no_keyboard_message.h"
 #include "gui/app/CAboutDlg.h"
 #include "gui/app/CTrayIcon.h"
 #include "gui/app/app_context.h"
 #include "gui/app/app_log.h"
 #include "gui/app/main_ids.h"
-#include "gui/app/single_instance.h"
 #include "gui/keyview/key_view_ids.h"
 #include "gui/lighting/lighting_ids.h"
 #include "gui/profiles/profile_ids.h"
@@ -230,7 +230,7 @@ bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam,
     switch (message) {
     case WM_MAIN_KILL:
         if (wParam == TAG_KILL) {
-            ExitProgram();
+            EndWithoutAsking("a request to end (/Kill)");
         }
         return true;
     case WM_MAIN_OPEN:
@@ -343,6 +343,12 @@ void CKaltruneDlg::OnCommand(int id) {
 }
 
 bool CKaltruneDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The application is asked to quit (the desktop session ends): the window's own exit runs, and
+    // it ends the loops itself.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        EndWithoutAsking("the end of the desktop session");
+        return true;
+    }
     // What the window's message loop does before a key reaches a control: Enter and Escape never
     // end or apply anything, arrows do not move the effect list, F1 opens the help page.
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
@@ -371,10 +377,6 @@ bool CKaltruneDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CKaltruneDlg::OnOK() {
     OnApply();
-    hide();
-}
-
-void CKaltruneDlg::OnCancel() {
     hide();
 }
 
@@ -411,57 +413,6 @@ void CKaltruneDlg::OpenMainWindow() {
     activateWindow();
     qCDebug(lcQuorvelApp) << "window opened";
     trayFallback.AfterWindowOpened();
-}
-
-void CKaltruneDlg::ExitProgram() {
-    hide();
-    if (PrepareExit() == 1) {
-        // A message box still open (the no-keyboard message of an earlier Open, say) runs a loop of
-        // its own that would keep the process alive after the exit handling.
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(widget);
-            if (dialog != nullptr && dialog != this && dialog->isModal() && dialog->isVisible()) {
-                dialog->reject();
-            }
-        }
-        // The base's OnCancel ends the window's life; this window's own only hides it.
-        CBaseDialog::OnCancel();
-    }
-}
-
-int CKaltruneDlg::PrepareExit() {
-    if (about) {
-        about->close();
-        delete about.data();
-    }
-    for (const CloseIfOpen& closeIfOpen : childDialogs) {
-        if (!closeIfOpen()) {
-            return 0;
-        }
-    }
-    if (context.instance != nullptr) {
-        context.instance->Release();
-    }
-    keyboardEvents.Close();
-    if (tray) {
-        tray->RemoveFromTray();
-    }
-    trayIconShown = 0;
-    EnableApply(false);
-    {
-        std::lock_guard lock(context.core.workingLock);
-        FreeKeyTexts(context.core.working);
-        FreeMacros(context.core.working);
-        FreeWorkingImage(context.core.working);
-    }
-    {
-        std::lock_guard lock(context.core.appliedLock);
-        FreeAppliedImage(context.core.applied);
-        FreeAppliedTexts(context.core.applied);
-        FreeMacros(context.core.applied);
-    }
-    qCDebug(lcQuorvelApp) << "exit handling done";
-    return 1;
 }
 
 void CKaltruneDlg::OnApply() {

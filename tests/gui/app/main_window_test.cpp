@@ -636,12 +636,14 @@ TEST_F(MainWindowTest, SettingTheClockApplies) {
 TEST_F(MainWindowTest, MessageBoxesAreTitledWithTheCaptionAndHaveNoPictures) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
-    for (const auto kind : {QtPrompts::Kind::Inform, QtPrompts::Kind::AskYesNo}) {
+    for (const auto kind : {QtPrompts::Kind::Inform, QtPrompts::Kind::AskYesNo, QtPrompts::Kind::AskYesNoCancel}) {
         const auto box = context->qtPrompts.MakeBox(kind, QStringLiteral("text"));
         EXPECT_EQ(box->windowTitle(), main.windowTitle());
         EXPECT_EQ(box->windowTitle(), Lang("MAIN_CAPTION"));
         EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-        EXPECT_EQ(box->buttons().size(), kind == QtPrompts::Kind::Inform ? 1 : 2);
+        EXPECT_EQ(box->buttons().size(), kind == QtPrompts::Kind::Inform     ? 1
+                                         : kind == QtPrompts::Kind::AskYesNo ? 2
+                                                                             : 3);
         for (QAbstractButton* button : box->buttons()) {
             EXPECT_TRUE(button->icon().isNull());
         }
@@ -649,6 +651,14 @@ TEST_F(MainWindowTest, MessageBoxesAreTitledWithTheCaptionAndHaveNoPictures) {
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
         }
     }
+    // The three-button question carries its own words, and staying is the default and Escape's answer.
+    const auto choice = context->qtPrompts.MakeChoiceBox(
+        QStringLiteral("text"), {QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("back")});
+    EXPECT_EQ(choice->button(QMessageBox::Yes)->text(), QStringLiteral("on"));
+    EXPECT_EQ(choice->button(QMessageBox::No)->text(), QStringLiteral("off"));
+    EXPECT_EQ(choice->button(QMessageBox::Cancel)->text(), QStringLiteral("back"));
+    EXPECT_EQ(choice->defaultButton(), choice->button(QMessageBox::Cancel));
+    EXPECT_EQ(choice->escapeButton(), choice->button(QMessageBox::Cancel));
 }
 
 // A second start while the no-keyboard message is up does not add a second one.
