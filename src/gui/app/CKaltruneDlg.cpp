@@ -159,6 +159,7 @@ int CKaltruneDlg::OnInitDialog() {
     link->RegisterReaders();
     const int count = link->DeviceCount();
     link->PostDeviceChange(count);
+    keyboardAtStart = count != 0;
     if (count == 0) {
         // A keyboard plugged in later does not open the window by itself.
         context.device->SetNoAutoOpen();
@@ -215,13 +216,17 @@ void CKaltruneDlg::OnInitStage() {
     tray = std::make_unique<CTrayIcon>(context.paths.skinFolder,
                                        context.makeTrayShell ? context.makeTrayShell() : MakeSystemTrayShell());
     tray->SetMenuLocalizer([this](QMenu& menu) { LocalizeTrayMenu(menu); });
-    tray->AddToTray([this](int command) { OnCommand(command); }, Text("KEYBOARD_TRAY_DESC"), ICON_APP, TRAY_ICON_ID);
+    tray->AddToTray([this](int command) { OnCommand(command); }, TrayTip(), ICON_APP, TRAY_ICON_ID);
     trayIconShown = ICON_APP;
-    trayFallback.AfterAddToTray(tray->IsAdded());
+    const bool openNow = trayFallback.AfterAddToTray(tray->IsAdded(), keyboardAtStart);
     profileControls.BuildProfileMenu(true);
     context.device->SetWindowReady(true);
     hide();
     qCDebug(lcQuorvelApp) << "window ready";
+    if (openNow) {
+        // From the queue: the no-keyboard message waits for its answer, which the INIT stage must not.
+        ui::PostWindowMessage(this, WM_MAIN_OPEN, TAG_OPEN, 0);
+    }
 }
 
 bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
@@ -398,8 +403,13 @@ void CKaltruneDlg::OpenMainWindow() {
             return;
         }
         noKeyboardShowing = true;
-        context.prompts.Inform(
-            NoKeyboardMessage(context.texts, context.paths, context.environment, context.libraryPath));
+        std::string message = NoKeyboardMessage(context.texts, context.paths, context.environment, context.libraryPath);
+        // Without the keyboard the program can still be tried out, on the simulated one.
+        if (context.libraryPath.filename() != SIMULATED_LIBRARY_NAME &&
+            message == context.texts.Text("MAIN_NO_DEVICE_PROMPT")) {
+            message += "\n\n" + context.texts.Text("MAIN_NO_DEVICE_SIMULATE");
+        }
+        context.prompts.Inform(message);
         noKeyboardShowing = false;
         return;
     }
@@ -462,6 +472,14 @@ void CKaltruneDlg::SetTrayIconResource(int alternate, int normalIcon) {
         tray->SetTrayIcon(wanted);
         trayIconShown = wanted;
     }
+    if (trayIconShown != 0 && tray && tray->Tip() != TrayTip()) {
+        tray->SetTrayTip(TrayTip());
+    }
+}
+
+QString CKaltruneDlg::TrayTip() const {
+    return Text("KEYBOARD_TRAY_DESC") + QLatin1Char('\n') +
+           Text(lastNormalIcon == ICON_CONNECTED ? "KEYBOARD_TRAY_CONNECTED" : "KEYBOARD_TRAY_NO_KEYBOARD");
 }
 
 void CKaltruneDlg::OnKeyboardArrived() {

@@ -85,7 +85,8 @@ TEST_F(MainWindowTest, WithKeyboardTheWindowOpensOnceAfterTheInitStage) {
     EXPECT_EQ(counter.shows, 1);
     EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
     EXPECT_EQ(tray->adds, 1);
-    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC"));
+    // The tip says that the keyboard is connected.
+    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC") + "\n" + Lang("KEYBOARD_TRAY_CONNECTED"));
     EXPECT_EQ(main.windowTitle(), Lang("MAIN_CAPTION"));
     EXPECT_TRUE(shown.empty());
     // The keyboard's configuration is the working set now, and Apply has nothing to do.
@@ -146,11 +147,13 @@ TEST_F(MainWindowTest, UnpluggingHidesTheWindowAndPluggingInAgainDoesNotReopenIt
     SettleDevice(0);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(main.TrayIconShown(), ICON_APP);
+    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC") + "\n" + Lang("KEYBOARD_TRAY_NO_KEYBOARD"));
     EXPECT_EQ(context->core.activeSlotCache.load(), -1);
 
     SimControl::Get().setAttached(1);
     SettleDevice(1);
     EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
+    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC") + "\n" + Lang("KEYBOARD_TRAY_CONNECTED"));
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(counter.shows, 0);
 }
