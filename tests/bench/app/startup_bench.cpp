@@ -295,8 +295,11 @@ void BM_IdleWakeups(benchmark::State& state) {
     for (auto _ : state) {
         const fs::path root = FreshRoot();
         {
-            Program program(root, {"--simulate"},
-                            shown ? std::vector<std::string>{} : std::vector<std::string>{"DEVBRIDGE_SIM_ATTACHED=0"});
+            // Hidden: started with "/Start", since without a tray host a start without it shows the
+            // message that no keyboard is connected.
+            Program program(
+                root, shown ? std::vector<std::string>{"--simulate"} : std::vector<std::string>{"--simulate", "/Start"},
+                shown ? std::vector<std::string>{} : std::vector<std::string>{"DEVBRIDGE_SIM_ATTACHED=0"});
             if (program.SecondsUntil(shown ? "window drawn" : "window ready") < 0) {
                 state.SkipWithError(("not started: " + program.Output()).c_str());
                 break;
