@@ -7,7 +7,6 @@
 #include "gui/app/app_log.h"
 #include "gui/app/single_instance.h"
 #include "model/configuration_sets.h"
-#include "model/profile_image.h"
 #include "profiles/profile_store.h"
 
 #include <QApplication>
