@@ -8,6 +8,7 @@
 #include "model/upload.h"
 #include "platform/prompts.h"
 #include "profiles/active_slot.h"
+#include "profiles/keyboard_export.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
 #include "text/safe_format.h"
@@ -37,6 +38,22 @@ int LoadProfileFile(CoreContext& context, const std::filesystem::path& path) {
     }
     InstallWorkingSet(context, std::move(fresh));
     return 1;
+}
+
+TransferResult ForgetUnappliedChanges(CoreContext& context) {
+    {
+        std::lock_guard working(context.workingLock);
+        if (context.workingIsPlaceholder) {
+            InstallBlankImage(context);
+            return TransferResult::Done();
+        }
+        if (LoadProfileFile(context, ProfileCachePath(context.paths)) == 1) {
+            return TransferResult::Done();
+        }
+    }
+    // No copy of what the keyboard holds (it was deleted, or the keyboard's configuration came from
+    // a restored file): the keyboard itself is asked again.
+    return LoadKeyboardConfiguration(context);
 }
 
 int SaveProfileCache(CoreContext& context, bool lock) {

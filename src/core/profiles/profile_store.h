@@ -25,6 +25,17 @@ void InstallBlankImage(CoreContext& context);
 /// it. Returns 1 or 0.
 int LoadProfileFile(CoreContext& context, const std::filesystem::path& path);
 
+/**
+ * Forgets the changes not applied yet: the WorkingSet becomes again what it was after the last
+ * Apply or read of the keyboard. That is the per-user cache, which mirrors the keyboard. While a
+ * blank stand-in is shown (the keyboard's configuration could not be read), it is a fresh blank
+ * stand-in, since the cache may hold what the keyboard no longer does. Without a cache that can be
+ * read, the keyboard's configuration is read again (LoadKeyboardConfiguration(), which leaves a
+ * blank stand-in when that fails too).
+ * @return success, or the step at which reading the keyboard again failed
+ */
+TransferResult ForgetUnappliedChanges(CoreContext& context);
+
 /// Writes the WorkingSet to the cache file when that file already exists (it is never created
 /// here). Takes `workingLock` when `lock` is true. Returns 1 or 0.
 int SaveProfileCache(CoreContext& context, bool lock);

@@ -9,12 +9,14 @@
 #include "gui/app/command_line.h"
 #include "gui/app/main_ids.h"
 #include "gui/app/single_instance.h"
+#include "gui/app/termination_signals.h"
 #include "gui/ui/StateSurface.h"
 #include "gui/ui/WindowMessage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <system_error>
@@ -55,9 +57,9 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
                                             "or hung); gave up")
                                  .arg(ANSWER_TIMEOUT_MS / 1000);
     if (options.kill) {
-        // Waits until the running instance has done its exit handling; with none running there
-        // is nobody to ask and nothing to wait for.
-        const SingleInstance::Delivery asked = instance.Send(WM_MAIN_KILL, TAG_KILL, true, 0);
+        // Waits until the running instance's process is gone; with none running there is nobody to
+        // ask and nothing to wait for.
+        const SingleInstance::Delivery asked = instance.SendAndWaitForEnd(WM_MAIN_KILL, TAG_KILL, 0);
         if (asked == SingleInstance::Delivery::NoAnswer) {
             return Fail(EXIT_START_FAILED, noAnswer);
         }
@@ -83,6 +85,16 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     // The window is hidden most of the time; closing it never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+#ifndef QT_NO_SESSIONMANAGER
+    // At the end of the desktop session nobody is asked anything: the exit that follows drops the
+    // changes not applied and says so in the log. The autostart entry starts the program again at
+    // the next login, so the session does not restart it too.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        qCDebug(lcQuorvelApp) << "the desktop session is ending";
+    });
+#endif
+    TerminationSignals termination;
     if (instance.Listen() != SingleInstance::Claim::Owner) {
         return Fail(EXIT_START_FAILED,
                     QStringLiteral("cannot make sure only one instance runs: %1").arg(instance.Error()));
@@ -106,6 +118,8 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
     int result = 0;
     {
         CKaltruneDlg window(context);
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                         [&window](int signal) { window.EndWithoutAsking(TerminationSignals::Name(signal)); });
         instance.SetHandler([&window](std::uint32_t message, std::uint32_t tag) {
             if (message == WM_MAIN_OPEN) {
                 ui::PostWindowMessage(&window, message, tag, 0);

@@ -2,13 +2,13 @@
 
 #include "model/configuration_sets.h"
 
+#include "device/device_library_path.h"
 #include "device/no_keyboard_message.h"
 #include "gui/app/CAboutDlg.h"
 #include "gui/app/CTrayIcon.h"
 #include "gui/app/app_context.h"
 #include "gui/app/app_log.h"
 #include "gui/app/main_ids.h"
-#include "gui/app/single_instance.h"
 #include "gui/keyview/key_view_ids.h"
 #include "gui/lighting/lighting_ids.h"
 #include "gui/profiles/profile_ids.h"
@@ -159,6 +159,7 @@ int CKaltruneDlg::OnInitDialog() {
     link->RegisterReaders();
     const int count = link->DeviceCount();
     link->PostDeviceChange(count);
+    keyboardAtStart = count != 0;
     if (count == 0) {
         // A keyboard plugged in later does not open the window by itself.
         context.device->SetNoAutoOpen();
@@ -215,13 +216,17 @@ void CKaltruneDlg::OnInitStage() {
     tray = std::make_unique<CTrayIcon>(context.paths.skinFolder,
                                        context.makeTrayShell ? context.makeTrayShell() : MakeSystemTrayShell());
     tray->SetMenuLocalizer([this](QMenu& menu) { LocalizeTrayMenu(menu); });
-    tray->AddToTray([this](int command) { OnCommand(command); }, Text("KEYBOARD_TRAY_DESC"), ICON_APP, TRAY_ICON_ID);
+    tray->AddToTray([this](int command) { OnCommand(command); }, TrayTip(), ICON_APP, TRAY_ICON_ID);
     trayIconShown = ICON_APP;
-    trayFallback.AfterAddToTray(tray->IsAdded());
+    const bool openNow = trayFallback.AfterAddToTray(tray->IsAdded(), keyboardAtStart);
     profileControls.BuildProfileMenu(true);
     context.device->SetWindowReady(true);
     hide();
     qCDebug(lcQuorvelApp) << "window ready";
+    if (openNow) {
+        // From the queue: the no-keyboard message waits for its answer, which the INIT stage must not.
+        ui::PostWindowMessage(this, WM_MAIN_OPEN, TAG_OPEN, 0);
+    }
 }
 
 bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
@@ -230,7 +235,7 @@ bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam,
     switch (message) {
     case WM_MAIN_KILL:
         if (wParam == TAG_KILL) {
-            ExitProgram();
+            EndWithoutAsking("a request to end (/Kill)");
         }
         return true;
     case WM_MAIN_OPEN:
@@ -343,6 +348,12 @@ void CKaltruneDlg::OnCommand(int id) {
 }
 
 bool CKaltruneDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The application is asked to quit (the desktop session ends): the window's own exit runs, and
+    // it ends the loops itself.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        EndWithoutAsking("the end of the desktop session");
+        return true;
+    }
     // What the window's message loop does before a key reaches a control: Enter and Escape never
     // end or apply anything, arrows do not move the effect list, F1 opens the help page.
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
@@ -374,10 +385,6 @@ void CKaltruneDlg::OnOK() {
     hide();
 }
 
-void CKaltruneDlg::OnCancel() {
-    hide();
-}
-
 void CKaltruneDlg::paintEvent(QPaintEvent* event) {
     CBaseDialog::paintEvent(event);
     if (!drawnOnce) {
@@ -396,8 +403,13 @@ void CKaltruneDlg::OpenMainWindow() {
             return;
         }
         noKeyboardShowing = true;
-        context.prompts.Inform(
-            NoKeyboardMessage(context.texts, context.paths, context.environment, context.libraryPath));
+        std::string message = NoKeyboardMessage(context.texts, context.paths, context.environment, context.libraryPath);
+        // Without the keyboard the program can still be tried out, on the simulated one.
+        if (context.libraryPath.filename() != SIMULATED_LIBRARY_NAME &&
+            message == context.texts.Text("MAIN_NO_DEVICE_PROMPT")) {
+            message += "\n\n" + context.texts.Text("MAIN_NO_DEVICE_SIMULATE");
+        }
+        context.prompts.Inform(message);
         noKeyboardShowing = false;
         return;
     }
@@ -411,57 +423,6 @@ void CKaltruneDlg::OpenMainWindow() {
     activateWindow();
     qCDebug(lcQuorvelApp) << "window opened";
     trayFallback.AfterWindowOpened();
-}
-
-void CKaltruneDlg::ExitProgram() {
-    hide();
-    if (PrepareExit() == 1) {
-        // A message box still open (the no-keyboard message of an earlier Open, say) runs a loop of
-        // its own that would keep the process alive after the exit handling.
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(widget);
-            if (dialog != nullptr && dialog != this && dialog->isModal() && dialog->isVisible()) {
-                dialog->reject();
-            }
-        }
-        // The base's OnCancel ends the window's life; this window's own only hides it.
-        CBaseDialog::OnCancel();
-    }
-}
-
-int CKaltruneDlg::PrepareExit() {
-    if (about) {
-        about->close();
-        delete about.data();
-    }
-    for (const CloseIfOpen& closeIfOpen : childDialogs) {
-        if (!closeIfOpen()) {
-            return 0;
-        }
-    }
-    if (context.instance != nullptr) {
-        context.instance->Release();
-    }
-    keyboardEvents.Close();
-    if (tray) {
-        tray->RemoveFromTray();
-    }
-    trayIconShown = 0;
-    EnableApply(false);
-    {
-        std::lock_guard lock(context.core.workingLock);
-        FreeKeyTexts(context.core.working);
-        FreeMacros(context.core.working);
-        FreeWorkingImage(context.core.working);
-    }
-    {
-        std::lock_guard lock(context.core.appliedLock);
-        FreeAppliedImage(context.core.applied);
-        FreeAppliedTexts(context.core.applied);
-        FreeMacros(context.core.applied);
-    }
-    qCDebug(lcQuorvelApp) << "exit handling done";
-    return 1;
 }
 
 void CKaltruneDlg::OnApply() {
@@ -511,6 +472,14 @@ void CKaltruneDlg::SetTrayIconResource(int alternate, int normalIcon) {
         tray->SetTrayIcon(wanted);
         trayIconShown = wanted;
     }
+    if (trayIconShown != 0 && tray && tray->Tip() != TrayTip()) {
+        tray->SetTrayTip(TrayTip());
+    }
+}
+
+QString CKaltruneDlg::TrayTip() const {
+    return Text("KEYBOARD_TRAY_DESC") + QLatin1Char('\n') +
+           Text(lastNormalIcon == ICON_CONNECTED ? "KEYBOARD_TRAY_CONNECTED" : "KEYBOARD_TRAY_NO_KEYBOARD");
 }
 
 void CKaltruneDlg::OnKeyboardArrived() {

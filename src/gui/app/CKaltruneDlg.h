@@ -10,6 +10,7 @@
 #include "gui/app/clock_change.h"
 #include "gui/app/main_controls.h"
 #include "gui/app/named_events.h"
+#include "gui/app/qt_prompts.h"
 #include "gui/app/tray_fallback.h"
 #include "gui/keyview/keyboard_view.h"
 #include "gui/lighting/lighting_panel.h"
@@ -40,6 +41,12 @@ public:
     /// A child dialog asked to close before the program exits: false when it refuses.
     using CloseIfOpen = std::function<bool()>;
 
+    /// What the exit does with changes not applied yet.
+    enum class UnappliedChanges {
+        Ask, ///< the user is there to answer (the close button, the tray's Exit)
+        Drop ///< nobody is (a /Kill, the end of the desktop session): they go, and the log says so
+    };
+
     explicit CKaltruneDlg(AppContext& context);
     ~CKaltruneDlg() override;
 
@@ -50,7 +57,8 @@ public:
     int OnInitDialog() override;
     /// Apply, then hide.
     void OnOK() override;
-    /// Only hides: the program keeps running in the tray.
+    /// Forgets the changes not applied yet (the window shows again what the keyboard holds), then
+    /// hides: the program keeps running in the tray.
     void OnCancel() override;
     /// The window's own commands; every other id goes to the part it belongs to.
     void OnCommand(int id) override;
@@ -59,8 +67,16 @@ public:
 
     /// Shows the window, or the message that no keyboard is connected.
     void OpenMainWindow();
-    /// Hides the window and runs PrepareExit; when that succeeds the window's life ends.
-    void ExitProgram();
+    /**
+     * With changes not applied, asks first (Ask): apply and exit, exit without applying, or stay
+     * (the default). Then hides the window and runs PrepareExit; when that succeeds the window's
+     * life ends.
+     */
+    void ExitProgram(UnappliedChanges unapplied = UnappliedChanges::Ask);
+    /// The exit of a request nobody answers (`reason` names it in the log): ExitProgram(Drop).
+    void EndWithoutAsking(const char* reason);
+    /// The window's life has ended (the exit handling is done).
+    bool Ended() const { return ended; }
     /// The exit handling: 1 done, 0 when a child dialog refused to close (nothing changed then).
     int PrepareExit();
     /// Saves the configuration to the cache and sends it to the keyboard when there are changes.
@@ -98,6 +114,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The window system's close (Alt+F4) only hides; changes not applied stay.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -112,6 +130,9 @@ private:
     void OpenWebButton(int id);
     void OpenLinkTarget();
     void LocalizeTrayMenu(QMenu& menu);
+    /// The tray icon's tip: the program and whether a keyboard is connected.
+    QString TrayTip() const;
+    QtPrompts::Answer AskAboutUnappliedChanges();
     void SetToolTip(int id, const char* textKey, int index);
     QString Text(const char* key) const;
     QIcon IconResource(int id) const;
@@ -139,6 +160,9 @@ private:
     bool openedOnce = false;
     bool drawnOnce = false;
     bool noKeyboardShowing = false; // the no-keyboard message is on screen
+    bool exitQuestionShowing = false;
+    bool keyboardAtStart = false;
+    bool ended = false;
 };
 
 } // namespace quorvel::app

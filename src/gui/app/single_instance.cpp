@@ -12,8 +12,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quorvel::app {
@@ -36,16 +38,64 @@ std::array<char, REQUEST_BYTES> EncodeRequest(std::uint32_t message, std::uint32
     return bytes;
 }
 
+bool PeerCredentials(int socketDescriptor, ucred& credentials) {
+    socklen_t length = sizeof(credentials);
+    return socketDescriptor >= 0 && getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           length == sizeof(credentials);
+}
+
+// The process is a zombie (ended, not reaped yet) or gone.
+bool ProcessEnded(long pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray text = stat.readAll();
+    // The state follows the command name, which may hold blanks and parentheses.
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() || text.at(close + 2) == 'Z' || text.at(close + 2) == 'X';
+}
+
 } // namespace
 
 long PeerUserId(int socketDescriptor) {
     ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (socketDescriptor < 0 || getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
-        length != sizeof(credentials)) {
-        return -1;
+    return PeerCredentials(socketDescriptor, credentials) ? static_cast<long>(credentials.uid) : -1;
+}
+
+long PeerProcessId(int socketDescriptor) {
+    ucred credentials{};
+    return PeerCredentials(socketDescriptor, credentials) && credentials.pid > 0 ? static_cast<long>(credentials.pid)
+                                                                                 : -1;
+}
+
+bool WaitForProcessEnd(long pid, const QDeadlineTimer& deadline) {
+    if (pid <= 0) {
+        return true;
     }
-    return static_cast<long>(credentials.uid);
+    // A process descriptor becomes readable when the process ends; without one (an old kernel),
+    // the process table is looked at now and then.
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (handle < 0) {
+        if (errno == ESRCH) {
+            return true;
+        }
+        while (!ProcessEnded(pid)) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QThread::msleep(5);
+        }
+        return true;
+    }
+    pollfd entry{handle, POLLIN, 0};
+    int ready = 0;
+    do {
+        const qint64 left = deadline.remainingTime();
+        ready = poll(&entry, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, 60000)));
+    } while ((ready < 0 && errno == EINTR) || (ready == 0 && !deadline.hasExpired()));
+    close(handle);
+    return ready > 0;
 }
 
 SingleInstance::SingleInstance(const std::filesystem::path& runtimeFolder, QObject* parent)
@@ -132,6 +182,16 @@ SingleInstance::Claim SingleInstance::Listen() {
 
 SingleInstance::Delivery SingleInstance::Send(std::uint32_t message, std::uint32_t tag, bool waitForAnswer,
                                               int connectMs, int answerMs) const {
+    return Deliver(message, tag, waitForAnswer ? Await::Answer : Await::Nothing, connectMs, answerMs);
+}
+
+SingleInstance::Delivery SingleInstance::SendAndWaitForEnd(std::uint32_t message, std::uint32_t tag, int connectMs,
+                                                           int answerMs) const {
+    return Deliver(message, tag, Await::End, connectMs, answerMs);
+}
+
+SingleInstance::Delivery SingleInstance::Deliver(std::uint32_t message, std::uint32_t tag, Await await, int connectMs,
+                                                 int answerMs) const {
     if (folder.empty()) {
         return Delivery::NoInstance;
     }
@@ -148,6 +208,8 @@ SingleInstance::Delivery SingleInstance::Send(std::uint32_t message, std::uint32
         // Not listening yet (or no instance at all): look again shortly.
         QThread::msleep(20);
     }
+    // The process that listens, known while it is connected: whose end an ending request waits for.
+    const long peer = await == Await::End ? PeerProcessId(static_cast<int>(socket.socketDescriptor())) : -1;
     // A stopped instance still has its connections accepted by the system, and even the request's
     // bytes are taken into its socket buffer: only the answer tells that it runs.
     const QDeadlineTimer answerDeadline(answerMs);
@@ -156,7 +218,7 @@ SingleInstance::Delivery SingleInstance::Send(std::uint32_t message, std::uint32
     if (!socket.waitForBytesWritten(std::max<qint64>(1, answerDeadline.remainingTime()))) {
         return socket.state() == QLocalSocket::ConnectedState ? Delivery::NoAnswer : Delivery::NoInstance;
     }
-    if (!waitForAnswer) {
+    if (await == Await::Nothing) {
         socket.disconnectFromServer();
         return Delivery::Done;
     }
@@ -173,6 +235,9 @@ SingleInstance::Delivery SingleInstance::Send(std::uint32_t message, std::uint32
         }
     }
     answer += socket.readAll();
+    if (await == Await::End && !WaitForProcessEnd(peer, answerDeadline)) {
+        return Delivery::NoAnswer;
+    }
     return Delivery::Done;
 }
 
@@ -219,6 +284,11 @@ void SingleInstance::ReadRequest(QLocalSocket* socket) {
         return;
     }
     const QByteArray bytes = socket->read(REQUEST_BYTES);
+    if (bytes.size() != REQUEST_BYTES) {
+        // The bytes counted were not there to read: no request can be made of what was.
+        socket->abort();
+        return;
+    }
     socket->setProperty("request", bytes);
     waiting.append({qFromLittleEndian<std::uint32_t>(bytes.constData()),
                     qFromLittleEndian<std::uint32_t>(bytes.constData() + 4), socket});

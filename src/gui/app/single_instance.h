@@ -2,6 +2,7 @@
 // second start finds the lock taken and hands its request (OPEN or KILL) to the running instance.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -73,6 +74,14 @@ public:
     Delivery Send(std::uint32_t message, std::uint32_t tag, bool waitForAnswer, int connectMs = 2000,
                   int answerMs = ANSWER_TIMEOUT_MS) const;
 
+    /**
+     * Sends a request that ends the running instance (KILL) and returns once its process is gone,
+     * at the latest after `answerMs` from the request (NoAnswer then: it is stopped, hung, or did
+     * not end).
+     */
+    Delivery SendAndWaitForEnd(std::uint32_t message, std::uint32_t tag, int connectMs = 2000,
+                               int answerMs = ANSWER_TIMEOUT_MS) const;
+
     void SetHandler(RequestHandler handler);
 
     /// Stops answering and gives the lock up (the exit handling calls it; a new start may then run).
@@ -86,6 +95,8 @@ public:
     int RefusedPeers() const { return refusedPeers; }
 
 private:
+    enum class Await { Nothing, Answer, End };
+    Delivery Deliver(std::uint32_t message, std::uint32_t tag, Await await, int connectMs, int answerMs) const;
     void Accept();
     void ReadRequest(QLocalSocket* socket);
     void RunPending();
@@ -107,5 +118,13 @@ private:
 
 /// The user id of the process at the other end of a connected local socket; -1 when unknown.
 long PeerUserId(int socketDescriptor);
+/// The process id of the process at the other end of a connected local socket; -1 when unknown.
+long PeerProcessId(int socketDescriptor);
+
+/**
+ * Waits until process `pid` has ended (its exit, not its reaping: a process that is only waiting to
+ * be reaped counts as ended) or `deadline` passes. True when it has ended or never existed.
+ */
+bool WaitForProcessEnd(long pid, const QDeadlineTimer& deadline);
 
 } // namespace quorvel::app

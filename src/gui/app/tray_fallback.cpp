@@ -5,12 +5,18 @@
 
 namespace quorvel::app {
 
-void TrayFallback::AfterAddToTray(bool added) {
+bool TrayFallback::AfterAddToTray(bool added, bool keyboardAtStart) {
     active = !added;
-    if (active && context.device != nullptr) {
-        context.device->AllowAutoOpen();
-        qCDebug(lcQuorvelApp) << "no tray host: the window opens when the keyboard is found";
+    if (!active || context.device == nullptr) {
+        return false;
     }
+    if (context.noAutoOpen) {
+        qCDebug(lcQuorvelApp) << "no tray host: hidden as asked; starting the program again opens the window";
+        return false;
+    }
+    context.device->AllowAutoOpen();
+    qCDebug(lcQuorvelApp) << "no tray host: the window opens when the keyboard is found";
+    return !keyboardAtStart;
 }
 
 void TrayFallback::AfterWindowOpened() {

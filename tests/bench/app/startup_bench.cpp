@@ -1,6 +1,7 @@
-// The program's start-up, run as a process on the simulated keyboard (offscreen, a fresh per-user
-// folder each time): the time from the start to the window drawn, and to tray-ready with "/Start",
-// the resident memory then, and how often the program's threads wake while nothing happens.
+// The program's start-up and end, run as a process on the simulated keyboard (offscreen, a fresh
+// per-user folder each time): the time from the start to the window drawn, and to tray-ready with
+// "/Start", the resident memory then, how often the program's threads wake while nothing happens,
+// and the time from the window closed by a "/Kill" to the process gone.
 //
 // The times come from the program's own diagnostics ("window drawn", "window ready"), read on its
 // standard error as they are written. The offscreen platform has no tray host: after "/Start" the
@@ -166,6 +167,28 @@ public:
         return static_cast<double>(Switches() - before) / seconds;
     }
 
+    /// Reads the diagnostics for up to `timeoutMs` and reaps the process when it has ended; true
+    /// once it has (`endedAt` is then when it was found ended).
+    bool Ended(int timeoutMs) {
+        if (pid <= 0) {
+            return true;
+        }
+        ReadSome(timeoutMs);
+        if (waitpid(pid, nullptr, WNOHANG) != pid) {
+            return false;
+        }
+        endedAt = Clock::now();
+        pid = -1;
+        return true;
+    }
+
+    /// When the diagnostics showed `text` (the epoch when they did not).
+    Clock::time_point SeenAt(const std::string& text) const {
+        const auto found = seenAt.find(text);
+        return found == seenAt.end() ? Clock::time_point{} : found->second;
+    }
+    Clock::time_point EndedAt() const { return endedAt; }
+
     bool Running() const { return pid > 0; }
     const std::string& Output() const { return seen; }
 
@@ -183,7 +206,7 @@ private:
         const auto now = Clock::now();
         seen.append(buffer, static_cast<std::size_t>(got));
         // Each diagnostic is noted with the time it was read.
-        for (const char* marker : {"window drawn", "window ready"}) {
+        for (const char* marker : {"window drawn", "window ready", "exit handling done"}) {
             if (seenAt.find(marker) == seenAt.end() && seen.find(marker) != std::string::npos) {
                 seenAt[marker] = now;
             }
@@ -194,6 +217,7 @@ private:
     pid_t pid = -1;
     int errors = -1;
     Clock::time_point started;
+    Clock::time_point endedAt;
     std::string seen;
     std::map<std::string, Clock::time_point> seenAt;
 };
@@ -271,8 +295,11 @@ void BM_IdleWakeups(benchmark::State& state) {
     for (auto _ : state) {
         const fs::path root = FreshRoot();
         {
-            Program program(root, {"--simulate"},
-                            shown ? std::vector<std::string>{} : std::vector<std::string>{"DEVBRIDGE_SIM_ATTACHED=0"});
+            // Hidden: started with "/Start", since without a tray host a start without it shows the
+            // message that no keyboard is connected.
+            Program program(
+                root, shown ? std::vector<std::string>{"--simulate"} : std::vector<std::string>{"--simulate", "/Start"},
+                shown ? std::vector<std::string>{} : std::vector<std::string>{"DEVBRIDGE_SIM_ATTACHED=0"});
             if (program.SecondsUntil(shown ? "window drawn" : "window ready") < 0) {
                 state.SkipWithError(("not started: " + program.Output()).c_str());
                 break;
@@ -293,6 +320,43 @@ BENCHMARK(BM_IdleWakeups)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+/// The window shown on an idle keyboard, then "quorvel /Kill": the time from the exit handling done
+/// (the window closed) to the process gone, and whether "/Kill" returned only after that.
+void BM_WindowClosedToProcessGone(benchmark::State& state) {
+    std::vector<double> killLate;
+    for (auto _ : state) {
+        const fs::path root = FreshRoot();
+        {
+            Program program(root, {"--simulate"});
+            if (program.SecondsUntil("window drawn") < 0) {
+                state.SkipWithError(("not started: " + program.Output()).c_str());
+                break;
+            }
+            program.WakeupsPerSecond(0.3);
+            Program kill(root, {"/Kill"});
+            const auto deadline = Clock::now() + WAIT;
+            bool bothEnded = false;
+            while (!bothEnded && Clock::now() < deadline) {
+                const bool programEnded = program.Ended(1);
+                bothEnded = kill.Ended(0) && programEnded;
+            }
+            const Clock::time_point closed = program.SeenAt("exit handling done");
+            if (!bothEnded || closed == Clock::time_point{}) {
+                state.SkipWithError(("did not end: " + program.Output()).c_str());
+                break;
+            }
+            state.SetIterationTime(std::chrono::duration<double>(program.EndedAt() - closed).count());
+            const auto programGone = program.EndedAt();
+            const auto killReturned = kill.EndedAt();
+            // Positive: "/Kill" returned after the process was gone, as it should.
+            killLate.push_back(std::chrono::duration<double, std::milli>(killReturned - programGone).count());
+        }
+        fs::remove_all(root);
+    }
+    Report(state, killLate, "kill_returned_after_gone_ms");
+}
+BENCHMARK(BM_WindowClosedToProcessGone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 

@@ -38,7 +38,9 @@ const char* const NAMED_TEXT_KEYS[] = {
     "IDS_MACRO_KB_KEY",
     "IDS_MACRO_MOU_KEY",
     "IDS_TrayTip_Keyboard",
+    "KEYBOARD_TRAY_CONNECTED",
     "KEYBOARD_TRAY_DESC",
+    "KEYBOARD_TRAY_NO_KEYBOARD",
     "KEY_PROMPT",
     "KEY_PROMPT_FUNCTION",
     "KEY_PROMPT_MACRO",
@@ -90,12 +92,17 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_CAPTION",
     "MAIN_CLOSE_PROMPT",
     "MAIN_DEFAULT_MATRIX_PROMPT",
+    "MAIN_EXIT_APPLY",
+    "MAIN_EXIT_DISCARD",
+    "MAIN_EXIT_PROMPT",
+    "MAIN_EXIT_STAY",
     "MAIN_HELP_PROMPT",
     "MAIN_LIGHTING_READ_FAILED",
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
     "MAIN_NO_ACCESS_PROMPT",
     "MAIN_NO_DEVICE_PROMPT",
+    "MAIN_NO_DEVICE_SIMULATE",
     "MAIN_NO_TRAY_PROMPT",
     "MAIN_PROFILE_SWITCH_FAILED",
     "MAIN_PROMPT_DEFAULT",
@@ -194,7 +201,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 119u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 126u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
@@ -227,8 +234,10 @@ TEST_F(Lang0409, FilledTextsCarryTheirOneConversionAndNoOtherTextHasAny) {
 TEST_F(Lang0409, TextsUsedAsNamesOrTipsFitTheirUse) {
     // The record-delay choice is stored under this text as its value name.
     EXPECT_TRUE(ProfileStrings::IsStorableName(texts.Text("MACRO_ACTION_RECORD_DELAY")));
-    // The notification-area tip holds 127 characters.
-    EXPECT_LE(Utf8Length(texts.Text("KEYBOARD_TRAY_DESC")), 127u);
+    // The notification-area tip holds 127 characters: the program's line and whether a keyboard is connected.
+    for (const char* state : {"KEYBOARD_TRAY_CONNECTED", "KEYBOARD_TRAY_NO_KEYBOARD"}) {
+        EXPECT_LE(Utf8Length(texts.Text("KEYBOARD_TRAY_DESC")) + 1 + Utf8Length(texts.Text(state)), 127u) << state;
+    }
     // The proposed name of a new profile file is a plain file name.
     EXPECT_EQ(texts.Text("PROFILE_NEW").find('/'), std::string::npos);
     EXPECT_EQ(KeyNameOf(texts, 0x12A), "Key 0x12A");

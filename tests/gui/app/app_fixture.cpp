@@ -97,6 +97,16 @@ void ProgramFixture::SetUp() {
         }
         return false;
     });
+    QtPrompts::SetChoiceHook([this](const QString& text, const QStringList& buttons) {
+        shown.push_back({QtPrompts::Kind::AskYesNoCancel, text});
+        choiceButtons.push_back(buttons);
+        if (choices.empty()) {
+            return QtPrompts::Answer::Cancel;
+        }
+        const QtPrompts::Answer answer = choices.front();
+        choices.erase(choices.begin());
+        return answer;
+    });
     ui::SetFileRequestHook([this](const ui::FileRequest& request) {
         fileRequests.push_back(request);
         if (fileAnswers.empty()) {
@@ -160,6 +170,7 @@ void ProgramFixture::TearDown() {
     }
     SimControl::Get().setFaults("");
     QtPrompts::SetHook({});
+    QtPrompts::SetChoiceHook({});
     ui::SetFileRequestHook({});
     ui::SetColourRequestHook({});
 }

@@ -121,7 +121,9 @@ protected:
     std::unique_ptr<CKaltruneDlg> window;
     std::shared_ptr<RecordingTrayShell::Log> tray = std::make_shared<RecordingTrayShell::Log>();
     std::vector<Shown> shown;
-    std::vector<bool> answers; // answers of the next questions (No when empty)
+    std::vector<bool> answers;              // answers of the next questions (No when empty)
+    std::vector<QtPrompts::Answer> choices; // answers of the next three-button questions (Cancel when empty)
+    std::vector<QStringList> choiceButtons; // the buttons' words of each three-button question asked
     std::vector<ui::FileRequest> fileRequests;
     std::vector<QString> fileAnswers;  // files chosen in the next file dialogs (Cancel when empty)
     std::vector<QColor> colourAsks;    // the colour each colour dialog started from

@@ -85,7 +85,8 @@ TEST_F(MainWindowTest, WithKeyboardTheWindowOpensOnceAfterTheInitStage) {
     EXPECT_EQ(counter.shows, 1);
     EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
     EXPECT_EQ(tray->adds, 1);
-    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC"));
+    // The tip says that the keyboard is connected.
+    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC") + "\n" + Lang("KEYBOARD_TRAY_CONNECTED"));
     EXPECT_EQ(main.windowTitle(), Lang("MAIN_CAPTION"));
     EXPECT_TRUE(shown.empty());
     // The keyboard's configuration is the working set now, and Apply has nothing to do.
@@ -146,11 +147,13 @@ TEST_F(MainWindowTest, UnpluggingHidesTheWindowAndPluggingInAgainDoesNotReopenIt
     SettleDevice(0);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(main.TrayIconShown(), ICON_APP);
+    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC") + "\n" + Lang("KEYBOARD_TRAY_NO_KEYBOARD"));
     EXPECT_EQ(context->core.activeSlotCache.load(), -1);
 
     SimControl::Get().setAttached(1);
     SettleDevice(1);
     EXPECT_EQ(main.TrayIconShown(), ICON_CONNECTED);
+    EXPECT_EQ(tray->tip, Lang("KEYBOARD_TRAY_DESC") + "\n" + Lang("KEYBOARD_TRAY_CONNECTED"));
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(counter.shows, 0);
 }
@@ -636,12 +639,14 @@ TEST_F(MainWindowTest, SettingTheClockApplies) {
 TEST_F(MainWindowTest, MessageBoxesAreTitledWithTheCaptionAndHaveNoPictures) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
-    for (const auto kind : {QtPrompts::Kind::Inform, QtPrompts::Kind::AskYesNo}) {
+    for (const auto kind : {QtPrompts::Kind::Inform, QtPrompts::Kind::AskYesNo, QtPrompts::Kind::AskYesNoCancel}) {
         const auto box = context->qtPrompts.MakeBox(kind, QStringLiteral("text"));
         EXPECT_EQ(box->windowTitle(), main.windowTitle());
         EXPECT_EQ(box->windowTitle(), Lang("MAIN_CAPTION"));
         EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-        EXPECT_EQ(box->buttons().size(), kind == QtPrompts::Kind::Inform ? 1 : 2);
+        EXPECT_EQ(box->buttons().size(), kind == QtPrompts::Kind::Inform     ? 1
+                                         : kind == QtPrompts::Kind::AskYesNo ? 2
+                                                                             : 3);
         for (QAbstractButton* button : box->buttons()) {
             EXPECT_TRUE(button->icon().isNull());
         }
@@ -649,6 +654,14 @@ TEST_F(MainWindowTest, MessageBoxesAreTitledWithTheCaptionAndHaveNoPictures) {
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
         }
     }
+    // The three-button question carries its own words, and staying is the default and Escape's answer.
+    const auto choice = context->qtPrompts.MakeChoiceBox(
+        QStringLiteral("text"), {QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("back")});
+    EXPECT_EQ(choice->button(QMessageBox::Yes)->text(), QStringLiteral("on"));
+    EXPECT_EQ(choice->button(QMessageBox::No)->text(), QStringLiteral("off"));
+    EXPECT_EQ(choice->button(QMessageBox::Cancel)->text(), QStringLiteral("back"));
+    EXPECT_EQ(choice->defaultButton(), choice->button(QMessageBox::Cancel));
+    EXPECT_EQ(choice->escapeButton(), choice->button(QMessageBox::Cancel));
 }
 
 // A second start while the no-keyboard message is up does not add a second one.

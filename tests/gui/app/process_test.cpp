@@ -70,6 +70,17 @@ protected:
         return process.state() == QProcess::NotRunning || process.waitForFinished(WAIT_MS);
     }
 
+    /// The process has ended: gone, or only waiting to be reaped by its parent.
+    static bool Ended(long pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z';
+    }
+
     /// Waits until the program's diagnostics show `text`; `seen` keeps what was read so far.
     static bool WaitForOutput(QProcess& process, const char* text, QByteArray& seen) {
         QDeadlineTimer deadline(WAIT_MS);
@@ -108,14 +119,13 @@ protected:
     std::vector<std::unique_ptr<QProcess>> running;
 };
 
-TEST_F(ProcessTest, WithoutATrayHostTheWindowOpensAtStartAndASecondStartOpensItAgain) {
-    // The offscreen platform has no tray host: "/Start" would hide the window behind no icon at all,
-    // so the window opens when the keyboard is found (and a message box tells how to get a tray).
+TEST_F(ProcessTest, WithoutATrayHostTheStartSwitchStaysHiddenAndASecondStartOpensTheWindow) {
+    // The offscreen platform has no tray host. "/Start" asks for no window, and gets none.
     QProcess& first = Start({QStringLiteral("--simulate"), QStringLiteral("/start")});
     QByteArray seen;
-    ASSERT_TRUE(WaitForOutput(first, "window opened", seen)) << seen.toStdString();
+    ASSERT_TRUE(WaitForOutput(first, "keyboards: 1", seen)) << seen.toStdString();
     EXPECT_TRUE(seen.contains("no tray host")) << seen.toStdString();
-    EXPECT_TRUE(seen.contains("keyboards: 1")) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("window opened")) << seen.toStdString();
     // The named events exist while it runs.
     EXPECT_TRUE(EventExists(1));
     EXPECT_TRUE(EventExists(208));
@@ -123,24 +133,48 @@ TEST_F(ProcessTest, WithoutATrayHostTheWindowOpensAtStartAndASecondStartOpensItA
     QByteArray errors;
     EXPECT_EQ(Run({QStringLiteral("--simulate")}, &errors), 0);
     EXPECT_TRUE(errors.contains("handed over to the running instance")) << errors.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            seen += first.readAllStandardError();
-            return seen.count("window opened") == 2;
-        },
-        WAIT_MS))
-        << seen.toStdString();
+    EXPECT_TRUE(WaitForOutput(first, "window opened", seen)) << seen.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    // "/Kill" returns once the first one's exit handling is done: its events are gone by then.
+    // "/Kill" returns once the first one has ended, not only its exit handling.
+    const auto pid = static_cast<long>(first.processId());
     EXPECT_EQ(Run({QStringLiteral("/KILL")}, &errors), 0);
+    EXPECT_TRUE(Ended(pid));
     EXPECT_TRUE(errors.contains("running instance has exited")) << errors.toStdString();
-    EXPECT_TRUE(seen.contains("exit handling done") || WaitForOutput(first, "exit handling done", seen));
     EXPECT_FALSE(EventExists(1));
     EXPECT_FALSE(EventExists(208));
     ASSERT_TRUE(Finished(first));
+    seen += first.readAllStandardError();
+    EXPECT_TRUE(seen.contains("exit handling done")) << seen.toStdString();
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// Without a tray host and without a keyboard, the first start already says that none is connected.
+TEST_F(ProcessTest, WithoutATrayHostOrAKeyboardTheFirstStartSaysSo) {
+    environment.insert(QStringLiteral("DEVBRIDGE_SIM_ATTACHED"), QStringLiteral("0"));
+    QProcess& first = Start({QStringLiteral("--simulate")});
+    QByteArray seen;
+    EXPECT_TRUE(WaitForOutput(first, "no keyboard: window not opened", seen)) << seen.toStdString();
+    const auto pid = static_cast<long>(first.processId());
+    EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+    EXPECT_TRUE(Ended(pid));
+}
+
+// The end of the session by a signal runs the exit handling: nothing is left behind.
+TEST_F(ProcessTest, ATerminationSignalEndsThroughTheExitHandling) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        QProcess& first = Start({QStringLiteral("--simulate"), QStringLiteral("/Start")});
+        QByteArray seen;
+        ASSERT_TRUE(WaitForOutput(first, "keyboards: 1", seen)) << seen.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), signal), 0);
+        ASSERT_TRUE(Finished(first));
+        seen += first.readAllStandardError();
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(first.exitCode(), 0);
+        EXPECT_TRUE(seen.contains("exit handling done")) << seen.toStdString();
+        EXPECT_FALSE(EventExists(1));
+    }
 }
 
 TEST_F(ProcessTest, KillEndsTheProgramAlsoWhileItsNoKeyboardMessageIsOpen) {
@@ -151,7 +185,9 @@ TEST_F(ProcessTest, KillEndsTheProgramAlsoWhileItsNoKeyboardMessageIsOpen) {
     // A second start asks to open the window: without a keyboard the message comes up and stays.
     EXPECT_EQ(Run({QStringLiteral("--simulate")}), 0);
     ASSERT_TRUE(WaitForOutput(first, "no keyboard: window not opened", seen)) << seen.toStdString();
+    const auto pid = static_cast<long>(first.processId());
     EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+    EXPECT_TRUE(Ended(pid));
     ASSERT_TRUE(Finished(first)) << seen.toStdString();
     EXPECT_EQ(first.exitCode(), 0);
 }
