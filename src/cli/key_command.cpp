@@ -17,6 +17,7 @@
 #include "option_checks.h"
 #include "profiles/active_slot.h"
 #include "profiles/keyboard_export.h"
+#include "profiles/keyboard_read.h"
 #include "profiles/profile_folder.h"
 #include "profiles/profile_store.h"
 #include "session.h"
@@ -63,7 +64,7 @@ public:
                 return status;
             }
         }
-        if (const int status = LoadConfiguration(session); status != STATUS_DONE) {
+        if (const int status = LoadConfiguration(session, assignments.empty()); status != STATUS_DONE) {
             return status;
         }
         if (assignments.empty()) {
@@ -97,12 +98,24 @@ private:
     }
 
     // The configuration the window edits: the per-user cache, or the keyboard's configuration read
-    // into the cache as when the keyboard arrives (without a cache, or with --reread).
-    int LoadConfiguration(Session& session) const {
+    // into the cache as when the keyboard arrives (without a cache, or with --reread). What is only
+    // shown is read from the keyboard without writing anything: no data folder, no cache.
+    int LoadConfiguration(Session& session, bool showOnly) const {
         CoreContext& context = session.Context();
         const std::filesystem::path cache = ProfileCachePath(context.paths);
         std::error_code error;
         if (!reread && std::filesystem::exists(cache, error) && LoadProfileFile(context, cache) == 1) {
+            return STATUS_DONE;
+        }
+        if (showOnly && !reread) {
+            WorkingSet read;
+            if (const TransferResult result = ReadKeyboardConfiguration(context, read); !result.Ok()) {
+                session.Error("the keyboard's configuration could not be read: " +
+                              TransferFailure(result, TransferDirection::FromKeyboard, cache,
+                                              session.KeyboardCount() == 0, session.Texts()));
+                return STATUS_FAILED;
+            }
+            InstallWorkingSet(context, std::move(read));
             return STATUS_DONE;
         }
         if (const TransferResult loaded = LoadKeyboardConfiguration(context); !loaded.Ok()) {

@@ -8,6 +8,7 @@
 #include "device/no_keyboard_message.h"
 #include "exit_status.h"
 #include "profiles/active_slot.h"
+#include "transfer_message.h"
 
 namespace quorvel::cli {
 
@@ -96,7 +97,7 @@ int Session::KeyboardCount() const {
 
 int Session::ReadArrival() {
     if (const int read = ReadMacroAreaSize(*context); read != RESULT_DONE) {
-        Error("the keyboard's information block could not be read (result " + std::to_string(read) + ")");
+        Error("the keyboard's information block could not be read" + ResultInWords(read, KeyboardCount() == 0));
         return STATUS_FAILED;
     }
     return STATUS_DONE;

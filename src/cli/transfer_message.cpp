@@ -2,13 +2,12 @@
 
 #include <system_error>
 
+#include "device/settled_read.h"
 #include "model/key_names.h"
 
 namespace quorvel::cli {
 
-namespace {
-
-std::string Answer(int command, bool keyboardGone) {
+std::string ResultInWords(int command, bool keyboardGone) {
     std::string text;
     switch (keyboardGone ? RESULT_NO_DEVICE : command) {
     case RESULT_NO_DEVICE:
@@ -24,12 +23,20 @@ std::string Answer(int command, bool keyboardGone) {
     case RESULT_REFUSED_FE:
         text = "the keyboard refused it";
         break;
+    case RESULT_READ_IMPOSSIBLE:
+        text = "read twice, what the keyboard answered cannot be what it holds";
+        break;
+    case RESULT_READ_UNSETTLED:
+        text = "the keyboard answered differently each time it was read";
+        break;
     default:
         text = "it failed";
         break;
     }
     return " (" + text + ", result " + std::to_string(command) + ")";
 }
+
+namespace {
 
 // The key whose entry of a key table differs, in typed words.
 std::string DifferingKey(const TransferResult& result, const LanguageTexts& texts) {
@@ -52,21 +59,22 @@ std::string Step(const TransferResult& result, TransferDirection direction, cons
     case TransferStep::NotRead:
         return "the keyboard's configuration could not be read";
     case TransferStep::FactoryKeyTable:
-        return "the keyboard's factory key table could not be read" + Answer(result.command, keyboardGone);
+        return "the keyboard's factory key table could not be read" + ResultInWords(result.command, keyboardGone);
     case TransferStep::ActiveSlot:
         return result.command == RESULT_DONE
                    ? "the keyboard's active slot is none of its slots"
-                   : "the keyboard's active slot could not be read" + Answer(result.command, keyboardGone);
+                   : "the keyboard's active slot could not be read" + ResultInWords(result.command, keyboardGone);
     case TransferStep::MacroSpace:
         return "the macros do not fit into the keyboard's macro area";
     case TransferStep::Begin:
-        return "the keyboard did not open the write sequence (CMD_BEGIN)" + Answer(result.command, keyboardGone);
+        return "the keyboard did not open the write sequence (CMD_BEGIN)" + ResultInWords(result.command, keyboardGone);
     case TransferStep::Macros:
-        return "the macros" + moved + Answer(result.command, keyboardGone);
+        return "the macros" + moved + ResultInWords(result.command, keyboardGone);
     case TransferStep::KeyTable:
-        return "the key table of slot " + std::to_string(result.slot) + moved + Answer(result.command, keyboardGone);
+        return "the key table of slot " + std::to_string(result.slot) + moved +
+               ResultInWords(result.command, keyboardGone);
     case TransferStep::End:
-        return "the keyboard did not close the write sequence (CMD_END)" + Answer(result.command, keyboardGone);
+        return "the keyboard did not close the write sequence (CMD_END)" + ResultInWords(result.command, keyboardGone);
     case TransferStep::FileWrite:
         return file.string() + " could not be written";
     case TransferStep::Cache:
@@ -77,13 +85,13 @@ std::string Step(const TransferResult& result, TransferDirection direction, cons
                    " as it was written: " + DifferingKey(result, texts) + " differs";
         }
         return "the key table of slot " + std::to_string(result.slot) + " could not be read back to check it" +
-               Answer(result.command, keyboardGone);
+               ResultInWords(result.command, keyboardGone);
     case TransferStep::VerifyMacros:
         if (result.NotKept()) {
             return "the keyboard does not hold the macro area as it was written: it differs from byte " +
                    std::to_string(result.position) + " on";
         }
-        return "the macro area could not be read back to check it" + Answer(result.command, keyboardGone);
+        return "the macro area could not be read back to check it" + ResultInWords(result.command, keyboardGone);
     }
     return "an unknown step failed";
 }

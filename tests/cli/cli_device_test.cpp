@@ -527,9 +527,23 @@ INSTANTIATE_TEST_SUITE_P(
 // Without the read-back a lost write passes unseen, and nothing is read.
 TEST_F(CliKeyboard, RestoreWithoutVerifyReadsNothingBack) {
     const fs::path sample = SampleFile();
-    const ToolResult r = Run({"restore", "--no-verify", sample.string()}, {{"DEVBRIDGE_SIM_FAULTS", "ignore:1@3"}});
+    const auto state = folder.State();
+    ToolResult r = Run({"restore", "--no-verify", sample.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto clean = folder.TraceWrites();
+    const auto restored = folder.State();
+    const auto macros =
+        std::find_if(clean.begin(), clean.end(), [](const auto& report) { return report[3] == CMD_WRITE_MACROS; });
+    ASSERT_NE(macros, clean.end());
+    folder.SetState(state);
+    folder.ClearTrace();
+
+    // The first piece of the macros is lost.
+    const std::string fault = "ignore:1@" + std::to_string(macros - clean.begin() + 1);
+    r = Run({"restore", "--no-verify", sample.string()}, {{"DEVBRIDGE_SIM_FAULTS", fault}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_NE(folder.State(), restored);
     const auto written = CommandsOf(folder.TraceWrites());
     EXPECT_EQ(std::count(written.begin(), written.end(), CMD_READ_MACROS), 0);
     EXPECT_EQ(std::count(written.begin(), written.end(), CMD_READ_KEYMAP), 0);

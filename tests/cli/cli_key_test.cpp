@@ -128,6 +128,24 @@ TEST_F(CliKey, ShowsASlotsAssignmentsAsTheyAreTyped) {
     EXPECT_EQ(shown.at("assignments"), expected);
 }
 
+// Showing reads the keyboard and writes nothing: no per-user folder, no cache. Asked to read again,
+// it reads into the cache as the window does at an arrival.
+TEST_F(CliKey, ShowingWritesNothingUnlessAskedToReadIntoTheCache) {
+    fs::remove_all(folder.UserFolder());
+    const auto state = folder.State();
+    ToolResult r = Run({"key", "--slot", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("A=B\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(folder.UserFolder()));
+    EXPECT_EQ(folder.State(), state);
+
+    r = Run({"key", "--slot", "0", "--reread"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(Cache(), cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)).code, 0x030u) << "A sends B";
+}
+
 struct Refusal {
     const char* name;
     Args assignments;
@@ -175,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The macro space check of Apply: a configuration whose macros no longer fit the keyboard's macro
 // area is refused before anything is sent.
 TEST_F(CliKey, MacrosThatDoNotFitAreRefusedWithTheSpaceMessage) {
-    ASSERT_EQ(Run({"key", "--slot", "0"}).status, 0); // the keyboard's configuration becomes the cache
+    ASSERT_EQ(Run({"key", "--slot", "0", "--reread"}).status, 0); // the keyboard's configuration becomes the cache
     auto state = folder.State();
     state[STATE_INFO + 11] = 1; // a macro area of 128 bytes
     folder.SetState(state);
@@ -195,7 +213,7 @@ TEST_F(CliKey, MacrosThatDoNotFitAreRefusedWithTheSpaceMessage) {
 // key, the cache keeps what the keyboard holds; without the read-back the loss passes unseen.
 TEST_F(CliKey, AWriteTheKeyboardLosesFailsNamingTheKey) {
     const Args command = {"key", "--slot", "1", "CapsLock=LeftCtrl"};
-    ASSERT_EQ(Run({"key", "--slot", "1"}).status, 0);
+    ASSERT_EQ(Run({"key", "--slot", "1", "--reread"}).status, 0);
     const auto state = folder.State();
     const auto cache = ReadBytes(Cache());
     // Where the piece of slot 1's table that holds CapsLock goes in a clean run.

@@ -26,6 +26,7 @@ inline constexpr std::size_t STATE_INFO = 0x0000;
 inline constexpr std::size_t STATE_LIGHTING = 0x0040;
 inline constexpr std::size_t STATE_KEYMAPS = 0x0100;
 inline constexpr std::size_t STATE_FACTORY_KEYMAP = 0x0600;
+inline constexpr std::size_t STATE_MACROS = 0x1000;
 inline constexpr std::size_t STATE_BYTES = 36736;
 
 class ToolFolder {

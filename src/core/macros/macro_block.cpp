@@ -177,27 +177,27 @@ int UnpackMacroBlock(std::span<const std::uint8_t> block, std::vector<MacroRecor
                      std::u16string_view namePrefix) {
     records.clear();
     if (block.size() < MACRO_BLOCK_HEADER_BYTES || ReadU16(block, BLOCK_MAGIC_OFFSET) != MACRO_BLOCK_MAGIC) {
-        return 0;
+        return MACRO_BLOCK_IMPOSSIBLE;
     }
     const std::size_t blockSize = ReadU16(block, BLOCK_SIZE_OFFSET);
     const std::size_t n = ReadU16(block, BLOCK_COUNT_OFFSET);
     const std::size_t entriesStart = MACRO_BLOCK_HEADER_BYTES + 2 * n;
     if (n > MAX_MACROS || blockSize > block.size() || blockSize < entriesStart) {
-        return 0;
+        return MACRO_BLOCK_IMPOSSIBLE;
     }
     const auto bytes = block.first(blockSize);
 
-    // Every entry is checked before anything is kept: an impossible block holds no macros at all.
+    // Every entry is checked before anything is kept: an impossible block gives no macro at all.
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t offset = ReadU16(bytes, BLOCK_OFFSETS_OFFSET + 2 * i);
         if (offset < entriesStart || offset + ENTRY_HEADER_BYTES > blockSize) {
-            return 0;
+            return MACRO_BLOCK_IMPOSSIBLE;
         }
         const std::size_t events = ReadU16(bytes, offset);
         const std::size_t nameLength = ReadU8(bytes, offset + 3);
         if (events > MAX_MACRO_EVENTS ||
             offset + ENTRY_HEADER_BYTES + PACKED_EVENT_BYTES * events + 2 * nameLength > blockSize) {
-            return 0;
+            return MACRO_BLOCK_IMPOSSIBLE;
         }
     }
 

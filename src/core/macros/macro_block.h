@@ -15,6 +15,8 @@ namespace quorvel {
 
 inline constexpr std::uint16_t MACRO_BLOCK_MAGIC = 0x55AA;
 inline constexpr std::size_t MACRO_BLOCK_HEADER_BYTES = 16;
+/// What UnpackMacroBlock() gives for bytes that cannot be a macro block: not "no macros".
+inline constexpr int MACRO_BLOCK_IMPOSSIBLE = -1;
 /// The largest macro area a keyboard can report (255 units of 128 bytes).
 inline constexpr std::uint32_t MACRO_AREA_MAX_BYTES = 255 * 128;
 
@@ -62,10 +64,11 @@ MacroEvent UnpackMacroEvent(PackedEvent packed);
  * cycles, events, and the stored name or, without one, `namePrefix` followed by the position counted
  * from 1. Only the bytes of `block` are read: a block whose magic, count (more than 100), `blockSize`
  * (larger than the bytes there or too small for its offsets), entry offsets or entry lengths do not
- * fit, or an entry of more than 2000 events, makes the whole block count as holding no macros. A
- * stored name longer than 249 characters keeps its first 249; a stored name ends at a 0 character, and one
- * that is empty then is replaced like a missing one.
- * @return the number of macros read; 0 for an empty or impossible block
+ * fit, or an entry of more than 2000 events, makes the whole block impossible: no macro of it is
+ * kept. A stored name longer than 249 characters keeps its first 249; a stored name ends at a 0
+ * character, and one that is empty then is replaced like a missing one.
+ * @return the number of macros read (0 for a block that holds none); MACRO_BLOCK_IMPOSSIBLE, with
+ *         `records` empty, for a block that cannot be one the packer made
  */
 int UnpackMacroBlock(std::span<const std::uint8_t> block, std::vector<MacroRecord>& records,
                      std::u16string_view namePrefix);

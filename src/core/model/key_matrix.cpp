@@ -1,5 +1,7 @@
 #include "model/key_matrix.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -169,6 +171,24 @@ KeyCode DecodeSlotCode(SlotAction entry) {
     default:
         return 0;
     }
+}
+
+bool CouldBeFactoryKeyMatrix(const KeyMatrix& matrix) {
+    // Esc, Tab, Backspace, Enter, Space, 1..0, and the letter rows Q..P, A..L, Z..M.
+    constexpr KeyCode MAIN_KEYS[] = {
+        0x001, 0x00F, 0x00E, 0x01C, 0x039, 0x002, 0x003, 0x004, 0x005, 0x006, 0x007, 0x008, 0x009, 0x00A,
+        0x00B, 0x010, 0x011, 0x012, 0x013, 0x014, 0x015, 0x016, 0x017, 0x018, 0x019, 0x01E, 0x01F, 0x020,
+        0x021, 0x022, 0x023, 0x024, 0x025, 0x026, 0x02C, 0x02D, 0x02E, 0x02F, 0x030, 0x031, 0x032,
+    };
+    // Every main key's code is below 0x40.
+    std::array<bool, 0x40> placed{};
+    for (unsigned position = 0; position < KEY_MATRIX_ENTRIES; ++position) {
+        const KeyCode code = DecodeSlotCode(EntryAt(matrix, position));
+        if (code < placed.size()) {
+            placed[code] = true;
+        }
+    }
+    return std::ranges::all_of(MAIN_KEYS, [&](KeyCode code) { return placed[code]; });
 }
 
 SlotAction EncodeRecord(const KeyAction& record, SlotAction defaultEntry, std::span<const MacroRecord> macros) {

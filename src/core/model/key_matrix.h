@@ -42,6 +42,18 @@ const KeyMatrix& BuiltInDefaultKeyMatrix();
 /// an empty mask.
 KeyCode CodeOfModifierMask(std::uint8_t mask);
 
+/**
+ * Whether a matrix read as the keyboard's factory matrix can be one. The factory matrix tells which
+ * key sits at each position, so every table sent is encoded against it: a position it shows as no
+ * action (code 0) is never remapped and goes out as no action, which disables the key there in every
+ * slot. A keyboard has its main keys — Esc, Tab, Backspace, Enter, Space, the digits 1..0 and the
+ * letters A..Z, by their keyboard usages, which stay the same whatever is printed on the keys — each at
+ * some position; a matrix in which one of them has none is a read that went wrong (a piece answered as
+ * zeros), not a keyboard's. Other keys (the keypad, the G keys) are not required: a keyboard may lack
+ * them. The built-in matrix, which holds only some keys, is none.
+ */
+bool CouldBeFactoryKeyMatrix(const KeyMatrix& matrix);
+
 /// The key code an entry stands for: mouse buttons and wheel, modifiers, keyboard, consumer and
 /// system usages, G keys 1..18 (0x200..0x211); 0 for no action, macro entries and anything else.
 KeyCode DecodeSlotCode(SlotAction entry);

@@ -16,7 +16,9 @@ struct CoreContext;
 /**
  * Reads back the first `block.size()` bytes of the macro area and the key table of each slot in
  * `slots` (`matrices[i]` written to `slots[i]`) and compares them with what was written. Only what
- * was written is read: the check costs one round trip per piece written.
+ * was written is read: the check costs one round trip per piece written. A read-back that differs is
+ * read once more before it counts, so that a keyboard that answered one read without its data is not
+ * taken for one that lost the write.
  * @param defaults the factory key table the matrices were encoded against; names the key of an
  *                 entry that differs
  * @return success; a failed read (TransferStep::VerifyMacros / VerifyKeyTable with its result and

@@ -1,9 +1,14 @@
 #include "profiles/active_slot.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include "device/device_commands.h"
+#include "device/settled_read.h"
+#include "lighting/lighting_block.h"
 #include "model/context.h"
+#include "model/key_matrix.h"
 #include "platform/prompts.h"
 
 namespace quorvel {
@@ -12,11 +17,36 @@ namespace {
 
 using InfoBlock = std::array<std::uint8_t, DEVICE_INFO_BYTES>;
 
+// A keyboard lists at least one lighting mode; a block that lists none is an answer without data.
+bool CouldBeInfoBlock(std::span<const std::uint8_t> block) {
+    const auto modes = block.subspan(SUPPORTED_MODES_OFFSET, SUPPORTED_MODE_SLOTS);
+    return std::ranges::any_of(modes, [](std::uint8_t mode) { return mode != 0; });
+}
+
+// The block is read until it could be the keyboard's: the slot and the macro area are taken from it,
+// and SetActiveSlot() sends it back.
 int ReadInfo(CoreContext& context, InfoBlock& block) {
     if (context.device == nullptr) {
         return RESULT_NO_DEVICE;
     }
-    return context.device->ReadDeviceInfo(block);
+    DeviceCommands& device = *context.device;
+    return ReadSettled(
+        block,
+        [&device](std::span<std::uint8_t> into) { return device.ReadDeviceInfo(into.first<DEVICE_INFO_BYTES>()); },
+        CouldBeInfoBlock, ReadTrust::Checked);
+}
+
+// Read twice alike: every table sent is encoded against it.
+int ReadFactoryMatrix(DeviceCommands& device, KeyMatrix& matrix) {
+    return ReadSettled(
+        matrix,
+        [&device](std::span<std::uint8_t> into) { return device.ReadDefaultKeymap(into.first<KEY_MATRIX_BYTES>()); },
+        [](std::span<const std::uint8_t> read) {
+            KeyMatrix candidate{};
+            std::ranges::copy(read, candidate.begin());
+            return CouldBeFactoryKeyMatrix(candidate);
+        },
+        ReadTrust::TwiceAlike);
 }
 
 } // namespace
@@ -55,7 +85,7 @@ int SetActiveSlot(CoreContext& context, int slot) {
 
 int ReadFactoryKeyTable(CoreContext& context, bool tell) {
     KeyMatrix matrix{};
-    const int result = context.device == nullptr ? RESULT_NO_DEVICE : context.device->ReadDefaultKeymap(matrix);
+    const int result = context.device == nullptr ? RESULT_NO_DEVICE : ReadFactoryMatrix(*context.device, matrix);
     if (result == RESULT_DONE) {
         context.defaultKeyMatrix.Replace(matrix);
         return result;

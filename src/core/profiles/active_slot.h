@@ -21,7 +21,9 @@ struct SlotRead {
 };
 
 /// The active slot: the cached one when known, else byte 10 of the information block read from the
-/// keyboard (then cached); -1 when the keyboard cannot be read.
+/// keyboard (then cached); -1 when the keyboard cannot be read. The information block is taken, here
+/// and wherever it is read, only when it lists a lighting mode (every keyboard lists one; a block that
+/// lists none is an answer without data), and read again until then.
 int GetActiveSlot(CoreContext& context);
 /// As GetActiveSlot(), with the result of the read that failed.
 SlotRead ReadActiveSlot(CoreContext& context);
@@ -44,9 +46,11 @@ struct ArrivalReads {
  */
 ArrivalReads ReadKeyboardOnArrival(CoreContext& context);
 
-/// Reads the factory key matrix, which replaces the default matrix whole. When the read fails the
-/// previous matrix stays, is no longer taken for the keyboard's (see EnsureFactoryKeyTable()) and,
-/// when `tell`, the user sees "MAIN_DEFAULT_MATRIX_PROMPT". Returns the read's result.
+/// Reads the factory key matrix, which replaces the default matrix whole. It is taken only when two
+/// reads agree and it could be a keyboard's (CouldBeFactoryKeyMatrix()); ReadSettled() reads it again
+/// until then. When the read fails the previous matrix stays, is no longer taken for the keyboard's
+/// (see EnsureFactoryKeyTable()) and, when `tell`, the user sees "MAIN_DEFAULT_MATRIX_PROMPT". Returns
+/// the read's result (RESULT_READ_IMPOSSIBLE or RESULT_READ_UNSETTLED for content not taken).
 int ReadFactoryKeyTable(CoreContext& context, bool tell);
 
 /// Reads the information block and keeps its byte 11 x 128 as the macro area size (kept as it was

@@ -167,7 +167,7 @@ struct BrokenBlock {
     std::function<void(std::vector<std::uint8_t>&)> damage;
 };
 
-TEST(MacroBlock, ImpossibleBlocksHoldNoMacros) {
+TEST(MacroBlock, ImpossibleBlocksAreToldFromEmptyOnes) {
     // A sane block: two macros with names; entry 0 at 20 (2 events, name "ab"), entry 1 at 36.
     const std::vector<MacroRecord> macros = {MakeMacro(1, u"ab", 2), MakeMacro(2, u"c", 1)};
     const std::vector<std::uint8_t> sane = Pack(macros, true);
@@ -199,7 +199,7 @@ TEST(MacroBlock, ImpossibleBlocksHoldNoMacros) {
         std::vector<std::uint8_t> block = sane;
         c.damage(block);
         back.assign(5, MacroRecord{});
-        EXPECT_EQ(UnpackMacroBlock(block, back, u"M"), 0) << c.what;
+        EXPECT_EQ(UnpackMacroBlock(block, back, u"M"), MACRO_BLOCK_IMPOSSIBLE) << c.what;
         EXPECT_TRUE(back.empty()) << c.what;
     }
 }

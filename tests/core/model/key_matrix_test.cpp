@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "model/default_key_matrix.h"
 #include "model/key_matrix.h"
@@ -195,6 +196,37 @@ TEST(KeyMatrix, RecordsSurviveTheKeyboardsFormat) {
     for (unsigned index = 0; index < 512; ++index) {
         EXPECT_EQ(back.Record(RecordAddress(2, index)), image->Record(RecordAddress(2, index))) << "index " << index;
     }
+}
+
+// The main keys by their keyboard usages: Esc, Tab, Backspace, Enter, Space, 1..0 and a..z.
+std::vector<std::uint8_t> MainKeyUsages() {
+    std::vector<std::uint8_t> usages = {0x29, 0x2B, 0x2A, 0x28, 0x2C};
+    for (std::uint8_t usage = 0x04; usage <= 0x27; ++usage) {
+        usages.push_back(usage);
+    }
+    return usages;
+}
+
+TEST(KeyMatrix, AFactoryMatrixHoldsEveryMainKeyWherever) {
+    const std::vector<std::uint8_t> usages = MainKeyUsages();
+    ASSERT_EQ(usages.size(), 41u);
+    for (const unsigned first : {0u, KEY_MATRIX_ENTRIES - 41}) {
+        KeyMatrix matrix{};
+        for (unsigned i = 0; i < usages.size(); ++i) {
+            SetEntry(matrix, first + i, {2, 2, usages[i]});
+        }
+        EXPECT_TRUE(CouldBeFactoryKeyMatrix(matrix)) << "from position " << first;
+        // Any one of them missing: a read that went wrong.
+        for (unsigned i = 0; i < usages.size(); ++i) {
+            KeyMatrix lacking = matrix;
+            SetEntry(lacking, first + i, {});
+            EXPECT_FALSE(CouldBeFactoryKeyMatrix(lacking)) << "without usage " << int(usages[i]);
+            SetEntry(lacking, first + i, {3, usages[i], 0}); // a consumer usage of the same number
+            EXPECT_FALSE(CouldBeFactoryKeyMatrix(lacking)) << "usage " << int(usages[i]) << " on another page";
+        }
+    }
+    EXPECT_FALSE(CouldBeFactoryKeyMatrix(BuiltInDefaultKeyMatrix())) << "it lacks most keys";
+    EXPECT_FALSE(CouldBeFactoryKeyMatrix(KeyMatrix{}));
 }
 
 TEST(DefaultKeyMatrix, ReadersNeverSeeHalfAReplacement) {

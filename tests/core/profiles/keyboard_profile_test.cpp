@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 
+#include "device/settled_read.h"
 #include "keyboard_fixture.h"
 #include "macros/macro_block.h"
 #include "model/byte_order.h"
@@ -70,6 +71,30 @@ TEST_F(KeyboardProfile, ActiveSlotIsReadOnceAndFollowsEveryWrite) {
     ASSERT_EQ(sim->setFaults("reject:1"), 1);
     ForgetKeyboard(Context());
     EXPECT_EQ(GetActiveSlot(Context()), -1);
+}
+
+// Changing the slot sends the information block back: what is sent is the keyboard's own block, not
+// an answer that came without it.
+TEST_F(KeyboardProfile, ASlotChangeSendsBackTheKeyboardsOwnInformationBlock) {
+    std::uint8_t info[DEVICE_INFO_BYTES] = {};
+    ASSERT_GT(sim->readArea(SIM_AREA_INFO, 0, info, DEVICE_INFO_BYTES), 0);
+    info[10] = 2;
+    const std::size_t mark = sim->TraceMark();
+    ASSERT_EQ(sim->setFaults("ignore:1"), 1);
+    EXPECT_EQ(SetActiveSlot(Context(), 2), RESULT_DONE);
+    const std::vector<DeviceReport> reports = sim->WritesSince(mark);
+    ASSERT_EQ(reports.size(), 3u) << "the block listing no lighting mode is read again";
+    EXPECT_EQ(reports[1][REPORT_COMMAND_OFFSET], CMD_READ_DEVICE_INFO);
+    EXPECT_EQ(reports[2][REPORT_COMMAND_OFFSET], CMD_WRITE_DEVICE_INFO);
+    EXPECT_TRUE(std::equal(info, info + DEVICE_INFO_BYTES, reports[2].begin() + REPORT_PAYLOAD_OFFSET));
+
+    // A keyboard that never lists a mode gives no slot to change.
+    ASSERT_EQ(sim->setFaults("ignore:2"), 1);
+    EXPECT_EQ(SetActiveSlot(Context(), 1), RESULT_READ_IMPOSSIBLE);
+    ForgetKeyboard(Context());
+    ASSERT_EQ(sim->setFaults("ignore:2"), 1);
+    EXPECT_EQ(GetActiveSlot(Context()), PROFILE_SLOT_UNKNOWN);
+    EXPECT_EQ(GetActiveSlot(Context()), 2);
 }
 
 TEST_F(KeyboardProfile, ArrivalReadsTheFactoryMatrixAndTheMacroArea) {
@@ -177,29 +202,41 @@ TEST_F(KeyboardProfile, ExportAndLoadTakeBackWhatOnlyTheCacheHolds) {
     EXPECT_EQ(Context().working.texts.Text(RecordAddress(0, 0x15)), u"/usr/bin/gimp");
 }
 
-TEST_F(KeyboardProfile, ExportWithoutMacroBlockOrWithAnImpossibleOne) {
+// An erased macro area (a new keyboard's memory) holds no macros. Bytes that are no macro block are
+// read again and then fail the export: taken for "no macros", they would erase the keyboard's macros
+// once the configuration is sent back.
+TEST_F(KeyboardProfile, ExportOfAnErasedMacroAreaHasNoMacrosAndOfAnImpossibleOneFails) {
     Arrive();
     ASSERT_TRUE(ExportKeyboardToFile(Context(), File("erased.ktp")).Ok());
     WorkingSet set;
     ASSERT_EQ(ReadProfileFile(File("erased.ktp"), set), 1);
     EXPECT_EQ(set.MacroCount(), 0);
 
-    // A header claiming a block larger than the macro area is not read.
-    std::uint8_t head[16] = {0xAA, 0x55, 0xFF, 0x7F, 1, 0};
-    ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, head, 16), 0);
-    const std::size_t mark = sim->TraceMark();
-    ASSERT_TRUE(ExportKeyboardToFile(Context(), File("huge.ktp")).Ok());
-    const auto codes = CommandsSince(mark);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_READ_MACROS), 1);
-    ASSERT_EQ(ReadProfileFile(File("huge.ktp"), set), 1);
-    EXPECT_EQ(set.MacroCount(), 0);
-
-    // A block whose entries do not fit its size holds no macros.
-    std::uint8_t broken[24] = {0xAA, 0x55, 24, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 200, 0};
-    ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, broken, 24), 0);
-    ASSERT_TRUE(ExportKeyboardToFile(Context(), File("broken.ktp")).Ok());
-    ASSERT_EQ(ReadProfileFile(File("broken.ktp"), set), 1);
-    EXPECT_EQ(set.MacroCount(), 0);
+    struct Impossible {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        long reads; // of the macro area: the header twice, then the block twice when the header fits
+    };
+    const Impossible cases[] = {
+        {"a block larger than the macro area", {0xAA, 0x55, 0xFF, 0x7F, 1, 0}, 2},
+        {"zeros", std::vector<std::uint8_t>(16, 0), 2},
+        {"a count whose offsets pass the block", {0xAA, 0x55, 20, 0, 3, 0}, 2},
+        {"entries that do not fit the block",
+         {0xAA, 0x55, 24, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 200, 0},
+         4},
+    };
+    for (const Impossible& c : cases) {
+        std::vector<std::uint8_t> area = c.bytes;
+        area.resize(64, 0xFF);
+        ASSERT_GT(sim->writeArea(SIM_AREA_MACROS, 0, area.data(), static_cast<std::uint32_t>(area.size())), 0);
+        const std::size_t mark = sim->TraceMark();
+        EXPECT_EQ(ExportKeyboardToFile(Context(), File("impossible.ktp")),
+                  TransferResult::Failed(TransferStep::Macros, RESULT_READ_IMPOSSIBLE))
+            << c.what;
+        const auto codes = CommandsSince(mark);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_READ_MACROS), c.reads) << c.what;
+        EXPECT_FALSE(fs::exists(File("impossible.ktp"))) << c.what;
+    }
 }
 
 TEST_F(KeyboardProfile, FailedExportWritesNothing) {
@@ -214,6 +251,12 @@ TEST_F(KeyboardProfile, FailedExportWritesNothing) {
     EXPECT_EQ(ExportKeyboardToFile(Context(), File("b.ktp")),
               TransferResult::Failed(TransferStep::KeyTable, RESULT_NOT_ACCEPTED, 0));
     EXPECT_FALSE(fs::exists(File("b.ktp")));
+
+    // A slot past the keyboard's three is none of its slots.
+    SetKeyboardSlot(3);
+    ForgetKeyboard(Context());
+    EXPECT_EQ(ExportKeyboardToFile(Context(), File("c.ktp")), TransferResult::Failed(TransferStep::ActiveSlot));
+    EXPECT_FALSE(fs::exists(File("c.ktp")));
 }
 
 TEST_F(KeyboardProfile, LoadingTheKeyboardMakesTheUserFolderAndTheCache) {
@@ -481,7 +524,7 @@ TEST_P(FactoryTable, IsReadAgainAndWithoutItNothingIsSent) {
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Context().defaultKeyMatrix.Get(), KeyboardFactoryKeymap());
     const auto codes = CommandsSince(mark);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_READ_DEFAULT_KEYMAP), 7 + 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CMD_READ_DEFAULT_KEYMAP), 2 * 7 + 2) << "read twice alike";
     EXPECT_NE(std::find(codes.begin(), codes.end(), c.sent), codes.end());
 
     // Read once, it is not read again.

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t KEYMAPS_BYTES = 3 * KEY_MATRIX_BYTES;
 constexpr std::uint32_t MACRO_AREA_BYTES = 32640;
 
-enum class Operation { Restore, Export };
+enum class Operation { Restore, Export, Load };
 enum class Place { First, Middle, Last };
 
 struct Fault {
@@ -150,8 +150,13 @@ std::string Differences(const KeyboardMemory& actual, const KeyboardMemory& expe
     return text;
 }
 
-class TransferFaults : public KeyboardTest, public ::testing::WithParamInterface<Case> {
+// The keyboard and the cache hold the sample configuration; a restore brings another one, an export
+// writes a file and a load the cache.
+class TransferFixture : public KeyboardTest {
 protected:
+    explicit TransferFixture(Operation operation)
+        : operation(operation) {}
+
     void SetUp() override {
         KeyboardTest::SetUp();
         const ArrivalReads reads = ReadKeyboardOnArrival(Context());
@@ -173,8 +178,8 @@ protected:
 
     fs::path File(const char* name) const { return harness->scratch.Path() / name; }
     fs::path Cache() const { return ProfileCachePath(harness->paths); }
-    // The file the operation writes: the cache for a restore, the exported file for an export.
-    fs::path Written() const { return GetParam().operation == Operation::Restore ? Cache() : File("export.ktp"); }
+    // The file the operation writes: the cache for a restore and a load, the exported file for an export.
+    fs::path Written() const { return operation == Operation::Export ? File("export.ktp") : Cache(); }
 
     static WorkingSet MakeOtherSet() {
         WorkingSet set = MakeSampleSet();
@@ -201,8 +206,15 @@ protected:
     TransferResult Run() {
         // The export reads the active slot first, as on a keyboard that has just arrived.
         ForgetKeyboard(Context());
-        return GetParam().operation == Operation::Restore ? RestoreProfile(Context(), File("other.ktp"))
-                                                          : ExportKeyboardToFile(Context(), File("export.ktp"));
+        switch (operation) {
+        case Operation::Restore:
+            return RestoreProfile(Context(), File("other.ktp"));
+        case Operation::Export:
+            return ExportKeyboardToFile(Context(), File("export.ktp"));
+        case Operation::Load:
+            break;
+        }
+        return LoadKeyboardConfiguration(Context());
     }
 
     // The keyboard's memory once the write reports of `plan` before `count` have been obeyed.
@@ -220,6 +232,14 @@ protected:
         }
         return memory;
     }
+
+    const Operation operation;
+};
+
+class TransferFaults : public TransferFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    TransferFaults()
+        : TransferFixture(GetParam().operation) {}
 };
 
 TEST_P(TransferFaults, FailsAsAWholeOrGivesExactlyTheCleanResult) {
@@ -297,6 +317,76 @@ TEST_P(TransferFaults, FailsAsAWholeOrGivesExactlyTheCleanResult) {
 INSTANTIATE_TEST_SUITE_P(EveryStep, TransferFaults, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return CaseName(info.param); });
 
+// Each request answered "done" without being obeyed (a read gives zeros, a write is lost), one run
+// per request: a read is never taken for the keyboard's content, so the transfer either gives exactly
+// what a clean run gives or fails naming the step, with the file as it was and the keyboard holding
+// no more than the writes that were obeyed.
+class IgnoredAnswers : public TransferFixture, public ::testing::WithParamInterface<Operation> {
+protected:
+    IgnoredAnswers()
+        : TransferFixture(GetParam()) {}
+};
+
+TEST_P(IgnoredAnswers, AreNeverTakenForTheKeyboardsContent) {
+    if (operation == Operation::Load) {
+        WorkingSet blank;
+        blank.image = MakeBlankImage();
+        ASSERT_TRUE(WriteProfileFile(Cache(), blank));
+    }
+    const KeyboardMemory before = Memory();
+    const std::vector<std::uint8_t> fileBefore = ReadBytes(Written());
+    std::size_t mark = sim->TraceMark();
+    ASSERT_TRUE(Run().Ok());
+    const std::vector<DeviceReport> plan = sim->WritesSince(mark);
+    const KeyboardMemory clean = Memory();
+    const std::vector<std::uint8_t> cleanFile = ReadBytes(Written());
+    ASSERT_NE(cleanFile, fileBefore);
+
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const std::string faults = "ignore:1@" + std::to_string(i + 1);
+        SCOPED_TRACE(faults);
+        SetMemory(before);
+        WriteBytes(Written(), fileBefore);
+        ASSERT_EQ(sim->setFaults(faults.c_str()), 1);
+        const TransferResult result = Run();
+        sim->setFaults("");
+
+        const std::uint8_t command = plan[i][REPORT_COMMAND_OFFSET];
+        const int slot = static_cast<int>(ReadU16(plan[i], REPORT_ADDRESS_OFFSET) / KEY_MATRIX_BYTES);
+        std::vector<DeviceReport> obeyed = plan;
+        obeyed.erase(obeyed.begin() + static_cast<std::ptrdiff_t>(i));
+        const KeyboardMemory held = AfterWrites(before, obeyed, obeyed.size());
+        if ((command == CMD_WRITE_MACROS || command == CMD_WRITE_KEYMAP) && Differences(held, clean) != "") {
+            // The read-back finds the piece the keyboard lost, and says where.
+            EXPECT_TRUE(result.NotKept()) << TransferStepName(result.step);
+            EXPECT_EQ(result.step,
+                      command == CMD_WRITE_MACROS ? TransferStep::VerifyMacros : TransferStep::VerifyKeyTable);
+            EXPECT_EQ(result.slot, command == CMD_WRITE_MACROS ? -1 : slot);
+            EXPECT_EQ(Differences(Memory(), held), "");
+            EXPECT_EQ(ReadBytes(Written()), fileBefore) << "the file is as it was";
+        } else if (command == CMD_BEGIN) {
+            // The keyboard refuses writes outside a write sequence: nothing is taken.
+            EXPECT_EQ(result, TransferResult::Failed(TransferStep::Macros, RESULT_REFUSED_FE));
+            EXPECT_EQ(Differences(Memory(), before), "");
+            EXPECT_EQ(ReadBytes(Written()), fileBefore) << "the file is as it was";
+        } else {
+            // Every read, the close of the sequence and the loss of a piece the keyboard held already
+            // are overcome.
+            EXPECT_TRUE(result.Ok()) << TransferStepName(result.step) << " " << result.command;
+            EXPECT_EQ(Differences(Memory(), clean), "");
+            EXPECT_EQ(ReadBytes(Written()), cleanFile);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, IgnoredAnswers,
+                         ::testing::Values(Operation::Restore, Operation::Export, Operation::Load),
+                         [](const auto& info) {
+                             return std::string(info.param == Operation::Restore  ? "Restore"
+                                                : info.param == Operation::Export ? "Export"
+                                                                                  : "Load");
+                         });
+
 // The read at an arrival goes through the cache: failing part-way, it leaves the cache as it was.
 TEST_F(KeyboardTest, FailedLoadOfTheKeyboardLeavesTheCache) {
     ASSERT_EQ(ReadKeyboardOnArrival(Context()).defaultMatrix, RESULT_DONE);
@@ -310,8 +400,9 @@ TEST_F(KeyboardTest, FailedLoadOfTheKeyboardLeavesTheCache) {
     ASSERT_EQ(Context().working.MacroCount(), 3);
     const std::vector<std::uint8_t> cache = ReadBytes(ProfileCachePath(harness->paths));
 
-    // The information block, then the three key tables (21 reports): the macro block's header fails.
-    ASSERT_EQ(sim->setFaults("fe:3@23"), 1);
+    // The information block, then the three key tables, each read twice (42 reports): the macro
+    // block's header fails.
+    ASSERT_EQ(sim->setFaults("fe:3@44"), 1);
     ForgetKeyboard(Context());
     EXPECT_EQ(LoadKeyboardConfiguration(Context()), TransferResult::Failed(TransferStep::Macros, RESULT_REFUSED_FE));
     EXPECT_EQ(ReadBytes(ProfileCachePath(harness->paths)), cache);

@@ -14,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> block(data, data + size);
     std::vector<MacroRecord> macros;
     const int count = UnpackMacroBlock(block, macros, u"Macro ");
+    if (count == MACRO_BLOCK_IMPOSSIBLE) {
+        if (!macros.empty()) {
+            std::abort();
+        }
+        return 0;
+    }
     if (count < 0 || count > static_cast<int>(MAX_MACROS) || static_cast<std::size_t>(count) != macros.size()) {
         std::abort();
     }

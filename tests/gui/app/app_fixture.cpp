@@ -195,9 +195,9 @@ void ProgramFixture::ArriveUnread() {
     sim.setAttached(0);
     SettleDevice(0);
     const std::size_t told = shown.size();
-    // Requests of an arrival: the factory key table (7), the information block, the active slot,
-    // then slot 0's key table.
-    sim.setFaults("fe:3@10");
+    // Requests of an arrival: the factory key table (7, read twice), the information block, the
+    // active slot, then slot 0's key table.
+    sim.setFaults("fe:3@17");
     sim.setAttached(1);
     SettleDevice(1);
     ASSERT_SOON(shown.size() > told);

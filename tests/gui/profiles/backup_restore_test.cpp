@@ -145,14 +145,15 @@ TEST_F(BackupRestoreTest, ARestoreWhoseWriteTheKeyboardLosesNamesTheKey) {
     const std::vector<std::uint8_t> keyboard = KeyMatrixOf(1);
 
     // CMD_BEGIN, the one piece of the empty macro block, the seven pieces of each key table, CMD_END,
-    // and as many reads back up to the table that differs: A's entry is in the second piece of slot
-    // 1's table, the 11th report, and slot 2's table is not read back.
+    // and as many reads back up to the table that differs, which is read back twice: A's entry is in
+    // the second piece of slot 1's table, the 11th report, and slot 2's table is not read back.
     const std::uint32_t reports = SimControl::Get().commandReportCount();
     SimControl::Get().setFaults("ignore:1@11");
     fileAnswers = {file};
     MenuCommand(main, profiles::ID_MENU_RESTORE)->trigger();
     SimControl::Get().setFaults("");
-    ASSERT_EQ(SimControl::Get().commandReportCount() - reports, (1u + 1 + 21 + 1) + (1 + 14)) << "the sequence assumed";
+    ASSERT_EQ(SimControl::Get().commandReportCount() - reports, (1u + 1 + 21 + 1) + (1 + 7 + 2 * 7))
+        << "the sequence assumed";
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text,
               QString::fromStdString(FillString(Lang("MAIN_APPLY_KEY_NOT_KEPT").toStdString(), "A (Profile 2)")));
