@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "exit_status.h"
+#include "model/configuration_sets.h"
 #include "option_checks.h"
 #include "profile_check.h"
 #include "session.h"
@@ -21,7 +22,9 @@ public:
     }
 
     int Run(Session& session) override {
-        return CheckFile(session, FullPath(file)) > 0 ? STATUS_DONE : STATUS_BAD_INPUT;
+        // The header alone does not tell: a file is valid when dump and restore can read all of it.
+        WorkingSet read;
+        return LoadFile(session, FullPath(file), read);
     }
 
 private:

@@ -22,11 +22,17 @@ int LoadFile(Session& session, const std::filesystem::path& file, WorkingSet& in
     if (CheckFile(session, file) <= 0) {
         return STATUS_BAD_INPUT;
     }
-    if (ReadProfileFile(file, into) != 1) {
-        session.Error("the file " + file.string() + " is damaged: its content cannot be read");
+    switch (ReadProfile(file, into)) {
+    case ProfileRead::Read:
+        return STATUS_DONE;
+    case ProfileRead::TextTooLong:
+        session.Prompts().Inform(FillString(session.Texts().Text("PROFILE_TEXT_TOO_LONG"), file.string()));
         return STATUS_BAD_INPUT;
+    case ProfileRead::Failed:
+        break;
     }
-    return STATUS_DONE;
+    session.Error("the file " + file.string() + " is damaged: its content cannot be read");
+    return STATUS_BAD_INPUT;
 }
 
 } // namespace quorvel::cli

@@ -20,8 +20,8 @@ class Session;
 int CheckFile(Session& session, const std::filesystem::path& file);
 
 /**
- * Checks a file and reads it whole into `into`; a file that passes the check but cannot be read
- * is told to be damaged.
+ * Checks a file and reads it into `into`; a file that passes the check but cannot be read is told to
+ * be damaged ("PROFILE_TEXT_TOO_LONG" for a text past the longest a file may hold).
  * @return STATUS_DONE, or STATUS_BAD_INPUT with the reason printed
  */
 int LoadFile(Session& session, const std::filesystem::path& file, WorkingSet& into);

@@ -58,6 +58,12 @@ ShownText RecordText(const WorkingSet& set, unsigned record) {
     return {nlohmann::json(Utf8FromUtf16(text->substr(0, shown))), text->size(), shown < text->size()};
 }
 
+/// A count and its noun in the dump's own English words: "1 time", "2 times", "0 events". The number
+/// comes first either way, so a script that reads it finds it where it always was.
+std::string Counted(std::uint64_t count, std::string_view noun) {
+    return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 /// Whether a record's `param` is the G code such a record carries (G-key records only).
 bool ParamIsGCode(unsigned index, const KeyAction& action) {
     return IsGKeyRecord(index) && action.param == GKeyCodeOfRecord(index - G_KEY_FIRST_RECORD);
@@ -224,7 +230,7 @@ std::string RecordDetail(const WorkingSet& set, unsigned slot, unsigned index, c
     case KIND_MACRO: {
         std::string detail = "macro " + std::to_string(a.code & 0xFFFF);
         if (ParamIsPlayCount(a)) {
-            detail += ", played " + std::to_string(a.param) + " times";
+            detail += ", played " + Counted(a.param, "time");
         } else if (!ParamIsGCode(index, a)) {
             detail += ", parameter " + std::to_string(a.param) + " (no play count)";
         }
@@ -358,7 +364,7 @@ void PrintProfile(const WorkingSet& set, const LanguageTexts& texts, std::ostrea
     out << "Macros: " << set.macros.size() << '\n';
     for (const MacroRecord& macro : set.macros) {
         out << "  " << macro.MacroId() << ' ' << nlohmann::json(Utf8FromUtf16(macro.Name())).dump() << ", played "
-            << int(macro.Cycles()) << " times, " << macro.EventCount() << " events\n";
+            << Counted(macro.Cycles(), "time") << ", " << Counted(macro.EventCount(), "event") << '\n';
         for (std::size_t e = 0; e < macro.EventCount(); ++e) {
             const MacroEvent event = macro.Event(e);
             out << "    " << KeyNameOf(texts, event.keyCode) << ' '

@@ -392,8 +392,8 @@ private:
             }
             return true;
         }
-        // A text cannot run past what a file's 32-bit sizes can say.
-        text = Text(*given, Member(path, "text"), U32_MAX / 2 - 1);
+        // A longer text would make a file that no reader takes back.
+        text = Text(*given, Member(path, "text"), KEY_TEXT_MAX_CHARS);
         if (!text) {
             return false;
         }

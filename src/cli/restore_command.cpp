@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <utility>
+
 #include "command.h"
 #include "exit_status.h"
 #include "option_checks.h"
@@ -27,9 +29,9 @@ public:
 
     int Run(Session& session) override {
         // A file that fails the check, or cannot be read whole, is refused before the keyboard is
-        // reached at all.
-        const std::filesystem::path path = FullPath(file);
-        if (WorkingSet checked; LoadFile(session, path, checked) != STATUS_DONE) {
+        // reached at all; the file is read once, and what was read is sent and cached.
+        WorkingSet read;
+        if (LoadFile(session, FullPath(file), read) != STATUS_DONE) {
             session.Tell("MAIN_PROMPT_INPORT");
             return STATUS_BAD_INPUT;
         }
@@ -42,7 +44,7 @@ public:
         if (int slot = 0; session.ActiveSlot(slot) != STATUS_DONE) {
             return STATUS_FAILED;
         }
-        const TransferResult result = RestoreProfile(session.Context(), path, !noVerify);
+        const TransferResult result = RestoreReadProfile(session.Context(), std::move(read), !noVerify);
         if (result.Ok()) {
             return STATUS_DONE;
         }

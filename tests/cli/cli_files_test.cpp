@@ -151,14 +151,19 @@ TEST_F(CliFiles, DumpJsonListsAssignedRecordsMacrosAndTexts) {
     ExpectKeyboardUntouched();
 }
 
-TEST_F(CliFiles, DumpTextNamesKeysInTheLanguage) {
+TEST_F(CliFiles, DumpTextNamesKeysInTheLanguageAndCountsInWords) {
+    WorkingSet set = MakeSampleSet();
+    set.macros.push_back(MakeMacro(4, u"fourth", 1, 0));
+    ASSERT_TRUE(WriteProfileFile(sample, set));
     const ToolResult r = folder.Run({"dump", sample.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const std::string& expected :
-         {std::string("Slot 0:"), std::string("A [30]: key B (0x030)"),
-          std::string("G1 (bank A) [256]: macro 1, played 1 times"), std::string("program \"/usr/bin/gimp\""),
-          "E [18]: multimedia " + Text("MEDIA_V_ADD_7"), "R [19]: function " + Text("FUNC_KEY_DESC5"),
-          std::string("Macros: 3"), std::string("1 \"first\", played 1 times, 5 events")}) {
+         {std::string("Slot 0:\n"), std::string("A [30]: key B (0x030)\n"),
+          std::string("G1 (bank A) [256]: macro 1, played 1 time\n"), std::string("Q [16]: macro 2, played 3 times\n"),
+          std::string("program \"/usr/bin/gimp\""), "E [18]: multimedia " + Text("MEDIA_V_ADD_7") + "\n",
+          "R [19]: function " + Text("FUNC_KEY_DESC5") + "\n", std::string("Macros: 4\n"),
+          std::string("1 \"first\", played 1 time, 5 events\n"), std::string("2 \"\", played 2 times, 0 events\n"),
+          std::string("4 \"fourth\", played 0 times, 1 event\n")}) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     }
 }

@@ -387,6 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"slots": [{}, {"records": [{"key": "A", "kind": "text", "text": "abc", "textLength": 5000}]}]})",
                    RECORD_PATH + ".text: holds 3 of the 5000 characters of textLength (dump shows a long text cut); "
                                  "give the whole text and leave textLength out"},
+        BrokenJson{"TextTooLong",
+                   R"({"slots": [{}, {"records": [{"key": "A", "kind": "text", "text": ")" + std::string(16384, 'x') +
+                       R"("}]}]})",
+                   RECORD_PATH + ".text: longer than 16383 UTF-16 units (16384)"},
         BrokenJson{"AssignedUnassigned", R"({"slots": [{}, {"unassigned": [{"key": "A", "kind": "disabled"}]}]})",
                    "slots[1].unassigned[0].kind: an unassigned key's kind is default; list it in records"},
         BrokenJson{"UnknownMember",

@@ -14,9 +14,12 @@
 
 #include "device/device_report.h"
 #include "model/configuration_sets.h"
+#include "model/utf16.h"
 #include "planted_files.h"
 #include "profiles/profile_file.h"
 #include "shared_text_file.h"
+#include "sparse_text_file.h"
+#include "text/safe_format.h"
 #include "tool_run.h"
 
 namespace quorvel::test {
@@ -81,13 +84,14 @@ TEST_F(CliPlanted, FilesSharingOneLargeTextAreReadOnceAndBounded) {
         const char* what;
         SharedTextShape shape;
     };
-    // Each makes a reader that copies the text per record use gigabytes, or rescan it per record.
+    // Each makes a reader that copies the text per record keep it 2048 times, or rescan it per record.
     const SharedCase cases[] = {
-        {"2048 records at one 1 MiB text", {.textChars = std::size_t{1} << 19}},
-        {"slot lengths past 4 GiB in all", {.textChars = (std::size_t{1} << 20) + 7}},
-        {"2048 records at tails of one text", {.textChars = std::size_t{1} << 19, .stride = 2}},
-        {"an unterminated 4 MiB text", {.textChars = std::size_t{1} << 21, .terminated = false, .stride = 2}},
+        {"2048 records at one longest text", {.textChars = KEY_TEXT_MAX_CHARS}},
+        {"2048 records at tails of one text", {.textChars = KEY_TEXT_MAX_CHARS, .stride = 2}},
+        {"an unterminated text", {.textChars = KEY_TEXT_MAX_CHARS, .terminated = false, .stride = 2}},
         {"program paths", {.textChars = 3000, .kind = KIND_PROGRAM}},
+        {"records spread over a 4 MiB area of longest texts",
+         {.textChars = std::size_t{1} << 21, .stride = 2046, .terminatorEvery = KEY_TEXT_MAX_CHARS}},
     };
     const fs::path cache = folder.UserFolder() / "$Profile0";
     fs::create_directories(folder.UserFolder());
@@ -130,6 +134,89 @@ TEST_F(CliPlanted, FilesSharingOneLargeTextAreReadOnceAndBounded) {
         EXPECT_EQ(ReadProfileFile(cache, cached), 1) << c.what;
         EXPECT_EQ(cached.texts.Text(0).has_value(), c.shape.terminated) << c.what;
     }
+}
+
+TEST_F(CliPlanted, TheLargestSparseAreaIsDumpedAndRestoredFromTheTextsUsed) {
+    // A file of 4 GiB that the check accepts, its text area a hole but for the texts the records use.
+    struct SparseCase {
+        const char* what;
+        SparseTextFile shape;
+    };
+    const SparseCase cases[] = {
+        {"a few texts far apart", FewTextsInTheLargestArea()},
+        {"every record a longest text of its own", EveryRecordALongestText()},
+    };
+    const fs::path cache = folder.UserFolder() / "$Profile0";
+    fs::create_directories(folder.UserFolder());
+    for (const SparseCase& c : cases) {
+        const fs::path file = folder.File("large.ktp");
+        ASSERT_TRUE(WriteSparseTextFile(file, c.shape)) << c.what;
+        WriteBytes(cache, {1, 2, 3});
+
+        ToolResult r = Run({"check", file.string()});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+
+        r = Run({"dump", "--json", file.string()});
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        const nlohmann::json dump = nlohmann::json::parse(r.out);
+        std::size_t shown = 0;
+        for (const AreaRecord& record : c.shape.records) {
+            const unsigned slot = record.record / PROFILE_BLOCK_RECORDS;
+            if (slot >= 3) {
+                continue; // the fourth block is dumped apart
+            }
+            const AreaText* text = nullptr;
+            for (const AreaText& t : c.shape.texts) {
+                text = t.offset == record.code ? &t : text;
+            }
+            ASSERT_NE(text, nullptr) << c.what;
+            for (const nlohmann::json& entry : dump.at("slots").at(slot).at("records")) {
+                if (entry.at("index") == record.record % PROFILE_BLOCK_RECORDS) {
+                    const std::string expected = Utf8FromUtf16(std::u16string_view(text->text).substr(0, 4096));
+                    EXPECT_EQ(entry.at("text"), expected) << c.what << ", record " << record.record;
+                    ++shown;
+                }
+            }
+        }
+        const auto inSlots = std::ranges::count_if(
+            c.shape.records, [](const AreaRecord& a) { return a.record < 3 * PROFILE_BLOCK_RECORDS; });
+        EXPECT_EQ(shown, static_cast<std::size_t>(inSlots)) << c.what;
+
+        folder.ClearTrace();
+        r = Run({"restore", file.string()});
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(KeyTablesSent(folder), 3) << c.what;
+        // The cache is written from what was read: the texts used, not the area they were in.
+        std::uint64_t textBytes = 0;
+        for (const AreaText& text : c.shape.texts) {
+            textBytes += 2 * (text.text.size() + 1);
+        }
+        EXPECT_EQ(fs::file_size(cache), PROFILE_IMAGE_BYTES + textBytes) << c.what;
+        WorkingSet cached;
+        ASSERT_EQ(ReadProfileFile(cache, cached), 1) << c.what;
+        for (const AreaRecord& record : c.shape.records) {
+            ASSERT_TRUE(cached.texts.Text(record.record).has_value()) << c.what << ", record " << record.record;
+        }
+    }
+}
+
+TEST_F(CliPlanted, ATextPastTheLongestIsRefusedByEveryFileCommand) {
+    const fs::path file = folder.File("long.ktp");
+    WriteBytes(file, MakeSharedTextFile({.textChars = KEY_TEXT_MAX_CHARS + 1, .records = 1}));
+    const fs::path cache = folder.UserFolder() / "$Profile0";
+    fs::create_directories(folder.UserFolder());
+    WriteBytes(cache, {1, 2, 3});
+    const std::string message = FillString(Text("PROFILE_TEXT_TOO_LONG"), file.string()) + "\n";
+    for (const Args& command : {Args{"check"}, Args{"dump"}, Args{"dump", "--json"}, Args{"restore"}}) {
+        Args arguments = command;
+        arguments.push_back(file.string());
+        const ToolResult r = Run(arguments);
+        EXPECT_EQ(r.status, 2) << command[0];
+        EXPECT_EQ(r.out, "") << command[0];
+        EXPECT_EQ(r.err.substr(0, message.size()), message) << command[0];
+    }
+    EXPECT_TRUE(folder.TraceWrites().empty()) << "nothing reached the keyboard";
+    EXPECT_EQ(ReadBytes(cache), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST_F(CliPlanted, CheckAndDumpWriteNothingAtAll) {

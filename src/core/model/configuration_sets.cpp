@@ -32,10 +32,10 @@ void FreeMacros(AppliedSet& set) {
     set.macros.shrink_to_fit();
 }
 
-std::vector<std::uint8_t> LayOutKeyTexts(WorkingSet& set) {
-    std::vector<std::uint8_t> area;
+TextPlacement PlaceKeyTexts(WorkingSet& set) {
+    TextPlacement placement;
     if (!set.image) {
-        return area;
+        return placement;
     }
     // Where each storage was placed.
     std::unordered_map<const std::u16string*, std::uint64_t> placed;
@@ -46,18 +46,33 @@ std::vector<std::uint8_t> LayOutKeyTexts(WorkingSet& set) {
         }
         auto found = placed.find(piece->storage);
         if (found == placed.end()) {
-            const std::u16string& text = *piece->storage;
-            if (area.size() + 2 * std::uint64_t{text.size()} > std::numeric_limits<std::uint32_t>::max()) {
+            const std::uint64_t bytes = 2 * (std::uint64_t{piece->storage->size()} + 1);
+            if (placement.bytes + bytes - 2 > std::numeric_limits<std::uint32_t>::max()) {
                 continue;
             }
-            found = placed.emplace(piece->storage, area.size()).first;
-            for (const char16_t c : text) {
-                area.push_back(static_cast<std::uint8_t>(c));
-                area.push_back(static_cast<std::uint8_t>(c >> 8));
-            }
-            area.insert(area.end(), 2, 0); // the terminator
+            found = placed.emplace(piece->storage, placement.bytes).first;
+            placement.texts.push_back({piece->storage, placement.bytes});
+            placement.bytes += bytes;
         }
         set.image->SetRecordCode(i, static_cast<std::uint32_t>(found->second + 2 * std::uint64_t{piece->start}));
+    }
+    return placement;
+}
+
+void AppendKeyText(std::u16string_view text, std::vector<std::uint8_t>& area) {
+    for (const char16_t c : text) {
+        area.push_back(static_cast<std::uint8_t>(c));
+        area.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    area.insert(area.end(), 2, 0); // the terminator
+}
+
+std::vector<std::uint8_t> LayOutKeyTexts(WorkingSet& set) {
+    const TextPlacement placement = PlaceKeyTexts(set);
+    std::vector<std::uint8_t> area;
+    area.reserve(static_cast<std::size_t>(placement.bytes));
+    for (const PlacedText& text : placement.texts) {
+        AppendKeyText(*text.storage, area);
     }
     return area;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "macros/macro_record.h"
@@ -52,5 +54,24 @@ void FreeMacros(AppliedSet& set);
  * is left out. Needs an image; the header is not touched.
  */
 std::vector<std::uint8_t> LayOutKeyTexts(WorkingSet& set);
+
+/// A storage of the KeyTextTable and the byte offset LayOutKeyTexts() gives it in the area.
+struct PlacedText {
+    const std::u16string* storage = nullptr;
+    std::uint64_t offset = 0;
+};
+
+/// The texts of an area in the order they lie in it, and the area's length in bytes.
+struct TextPlacement {
+    std::vector<PlacedText> texts;
+    std::uint64_t bytes = 0;
+};
+
+/// Places the texts as LayOutKeyTexts() does, and sets the records' codes alike, without making the
+/// area's bytes: a writer can then write the texts one by one from the table.
+TextPlacement PlaceKeyTexts(WorkingSet& set);
+
+/// Appends a text as the area holds it: UTF-16LE and the terminator.
+void AppendKeyText(std::u16string_view text, std::vector<std::uint8_t>& area);
 
 } // namespace quorvel

@@ -14,6 +14,13 @@
 
 namespace quorvel {
 
+/// The most room a record's text takes in a profile file, its terminating 0 character included.
+/// No program path or typed text comes near it; a file holding a longer text is damaged, and no
+/// reader has to look further than this from a record's offset to find where its text ends.
+inline constexpr std::size_t KEY_TEXT_MAX_BYTES = 32 * 1024;
+/// The characters (UTF-16 units) of the longest text, without its terminator: 16383.
+inline constexpr std::size_t KEY_TEXT_MAX_CHARS = KEY_TEXT_MAX_BYTES / 2 - 1;
+
 class KeyTextTable {
 public:
     static constexpr unsigned SLOTS = RECORD_COUNT;

@@ -44,18 +44,34 @@ bool ProfileHeaderValid(std::span<const std::uint8_t> header, std::uint64_t file
  */
 int CheckProfileFile(const std::filesystem::path& path, const LanguageTexts& texts, Prompts& prompts);
 
+/// How a read of a profile file ended.
+enum class ProfileRead {
+    Read,
+    /// A record's text runs on past KEY_TEXT_MAX_BYTES: the file is damaged.
+    TextTooLong,
+    /// Not a regular file, shorter than its header's counts, more than 100 macros, or a read that
+    /// failed or ran out of memory.
+    Failed,
+};
+
 /**
  * Reads a profile file into a fresh set that replaces `into` only when the whole read succeeded;
  * on failure `into` is untouched. The header is not tested (callers taking files from the user check
  * them first), but nothing past the file's bytes is ever read: a file shorter than its header's counts
- * fails, and so does one with more than 100 macros. The text of a kind 3 or 6 record whose offset lies
- * past the text area, or that has no terminator inside it, is treated as absent.
+ * fails, and so does one with more than 100 macros.
  *
- * Time and memory grow with the file's size only, whatever its text offsets say: records that point
- * at one text (or into it) share it in the KeyTextTable, and each character is decoded once. A file
- * too large for the memory there is fails like a damaged one.
- * @return 1 or 0
+ * Of the text area only the texts that kind 3 and 6 records use are read, each from its record's
+ * offset (rounded down to even) to its terminator. A text whose offset lies past the area, or that
+ * the area ends inside of, is absent. No text may take more than KEY_TEXT_MAX_BYTES with its
+ * terminator: one that runs on further makes the whole read fail (ProfileRead::TextTooLong).
+ *
+ * Time and memory grow with the macros and the texts used, never with the area's size or with the
+ * number of records pointing into one text: records that point at one text (or into it) share it in
+ * the KeyTextTable, and each character is decoded once.
  */
+ProfileRead ReadProfile(const std::filesystem::path& path, WorkingSet& into);
+
+/// ReadProfile() as 1 (read) or 0 (any failure).
 int ReadProfileFile(const std::filesystem::path& path, WorkingSet& into);
 
 /// As ReadProfileFile(), from the bytes of a file already in memory.
@@ -66,8 +82,9 @@ int ReadProfileBytes(std::span<const std::uint8_t> file, WorkingSet& into);
  * offsets are written into the records' codes; texts that records share are written once (see
  * LayOutKeyTexts()), so a file read and written again is never larger than it was. The old file is
  * replaced only by a complete new one. The caller holds the set's lock.
- * @return false when the set has no image, would be 4 GiB or larger, or the file cannot be written
- *         (the old file stays)
+ * @return false when the set has no image, holds a text of a kind 3 or 6 record longer than
+ *         KEY_TEXT_MAX_BYTES, would be 4 GiB or larger, or the file cannot be written (the old file
+ *         stays)
  */
 bool WriteProfileFile(const std::filesystem::path& path, WorkingSet& set);
 

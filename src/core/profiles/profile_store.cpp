@@ -83,10 +83,19 @@ void TellCacheNotSaved(CoreContext& context) {
 
 TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path, bool verify) {
     WorkingSet fresh;
-    if (CheckProfileFile(path, context.texts, context.prompts) <= 0 || ReadProfileFile(path, fresh) != 1) {
+    const bool checked = CheckProfileFile(path, context.texts, context.prompts) > 0;
+    const ProfileRead read = checked ? ReadProfile(path, fresh) : ProfileRead::Failed;
+    if (read != ProfileRead::Read) {
+        if (read == ProfileRead::TextTooLong) {
+            context.prompts.Inform(FillString(context.Text("PROFILE_TEXT_TOO_LONG"), path.string()));
+        }
         context.prompts.Inform(context.Text("MAIN_PROMPT_INPORT"));
         return TransferResult::Failed(TransferStep::ProfileFile);
     }
+    return RestoreReadProfile(context, std::move(fresh), verify);
+}
+
+TransferResult RestoreReadProfile(CoreContext& context, WorkingSet&& fresh, bool verify) {
     if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
         return factory;
     }

@@ -57,10 +57,16 @@ void TellCacheNotSaved(CoreContext& context);
  * ends). The per-user cache is rewritten (when it exists) only after the keyboard took the whole
  * configuration, so that it never holds what the keyboard does not.
  * A file that fails the check or the read makes the user see "MAIN_PROMPT_INPORT" (after the format
- * message when there was one) and leaves the WorkingSet as it was; so does a factory key table that
- * cannot be read ("MAIN_DEFAULT_MATRIX_PROMPT", nothing sent).
+ * message, or "PROFILE_TEXT_TOO_LONG", when there was one) and leaves the WorkingSet as it was; so
+ * does a factory key table that cannot be read ("MAIN_DEFAULT_MATRIX_PROMPT", nothing sent). The
+ * cache is written from the set read, never copied from the file: it holds the texts the records use
+ * and nothing else of the file's text area.
  * @return success, or the step that failed (TransferStep::ProfileFile for the file)
  */
 TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path& path, bool verify = true);
+
+/// RestoreProfile() of a file already checked and read into `fresh` (by the command-line tool, which
+/// tells its own messages about the file): what was read is what is sent and cached.
+TransferResult RestoreReadProfile(CoreContext& context, WorkingSet&& fresh, bool verify = true);
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
-// The profile reader's peak memory for files whose 2048 text records all point into one large text:
-// read once per record, such a file of 2 MiB costs gigabytes. Every heap allocation of this program
-// is counted, so the figure is the reader's own.
+// The profile reader's peak memory for files whose 2048 text records point into the same texts (read
+// once per record, the texts would be kept 2048 times), and for files whose text area is as large as
+// the check accepts but mostly unused (a reader holding the area would cost 4 GiB). Every heap
+// allocation of this program is counted, so the figure is the reader's own.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -16,6 +17,7 @@
 #include "profiles/profile_file.h"
 #include "scratch_folder.h"
 #include "shared_text_file.h"
+#include "sparse_text_file.h"
 
 namespace {
 
@@ -66,12 +68,14 @@ namespace {
 
 using namespace quorvel;
 
-/// Arguments: the text's characters, the stride between the records' offsets in bytes (0: all at the
-/// start), and whether the text is terminated.
+/// Arguments: the area's characters, the stride between the records' offsets in bytes (0: all at the
+/// start), whether the area ends with a terminator, and the characters between the terminators that
+/// split it into texts (0: one text).
 test::SharedTextShape ShapeOf(const benchmark::State& state) {
     return {.textChars = static_cast<std::size_t>(state.range(0)),
             .terminated = state.range(2) != 0,
-            .stride = static_cast<std::uint32_t>(state.range(1))};
+            .stride = static_cast<std::uint32_t>(state.range(1)),
+            .terminatorEvery = static_cast<std::size_t>(state.range(3))};
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -120,21 +124,50 @@ void BM_ReadAndWriteBackSharedTextFile(benchmark::State& state) {
 }
 
 constexpr std::int64_t KIB = 1024;
+constexpr std::int64_t LONGEST = KEY_TEXT_MAX_CHARS;
 
-// 2048 records at one text of 256 Ki, 1 Mi and 2 Mi characters (a 0.5, 2 and 4 MiB area); at tails of
-// it; and a text without terminator that each record would otherwise scan to the end.
+// 2048 records at one longest text; at tails of it; at a longest text without terminator that each
+// record would otherwise scan to the end; and spread over a 4 MiB area of longest texts, and of texts
+// of 1000 characters.
 void SharedShapes(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"chars", "stride", "terminated"});
-    for (const std::int64_t chars : {256 * KIB, 1024 * KIB, 2048 * KIB}) {
-        bench->Args({chars, 0, 1});
-    }
-    bench->Args({1024 * KIB, 2, 1});
-    bench->Args({1024 * KIB, 1024, 1});
-    bench->Args({2048 * KIB, 2, 0});
+    bench->ArgNames({"chars", "stride", "terminated", "every"});
+    bench->Args({LONGEST, 0, 1, 0});
+    bench->Args({LONGEST, 2, 1, 0});
+    bench->Args({LONGEST, 2, 0, 0});
+    bench->Args({2048 * KIB, 2046, 1, LONGEST});
+    bench->Args({2048 * KIB, 2046, 1, 1000});
 }
 
 BENCHMARK(BM_ReadSharedTextFile)->Apply(SharedShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteBackSharedTextFile)->Apply(SharedShapes)->Unit(benchmark::kMillisecond);
+
+/// Reads a file of 4 GiB whose area is a hole but for the texts its records use: a few texts far apart
+/// (0), or a longest text of its own for every record (1).
+void BM_ReadLargestSparseArea(benchmark::State& state) {
+    bench::ScratchFolder scratch;
+    const test::SparseTextFile shape =
+        state.range(0) == 0 ? test::FewTextsInTheLargestArea() : test::EveryRecordALongestText();
+    if (!test::WriteSparseTextFile(scratch.Path("large.ktp"), shape)) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse.load();
+        heapPeak.store(before);
+        WorkingSet set;
+        if (ReadProfileFile(scratch.Path("large.ktp"), set) != 1) {
+            state.SkipWithError("the file could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(set);
+        peak = std::max(peak, heapPeak.load() - before);
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(scratch.Path("large.ktp")));
+    state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+}
+
+BENCHMARK(BM_ReadLargestSparseArea)->ArgName("every_record")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,6 +14,8 @@
 #include "profiles/profile_file.h"
 #include "profiles/profile_folder.h"
 #include "profiles/profile_store.h"
+#include "shared_text_file.h"
+#include "text/safe_format.h"
 
 namespace quorvel::test {
 namespace {
@@ -356,6 +358,14 @@ TEST_F(KeyboardProfile, RefusedRestoreLeavesEverythingAsItWas) {
     harness->prompts.Clear();
     EXPECT_EQ(RestoreProfile(Context(), File("missing.ktp")), TransferResult::Failed(TransferStep::ProfileFile));
     EXPECT_EQ(Messages(), std::vector<std::string>{Context().Text("MAIN_PROMPT_INPORT")});
+
+    // A sound header, but a text past the longest a file may hold: the user is told why.
+    harness->prompts.Clear();
+    WriteBytes(File("long.ktp"), MakeSharedTextFile({.textChars = KEY_TEXT_MAX_CHARS + 1, .records = 1}));
+    EXPECT_EQ(RestoreProfile(Context(), File("long.ktp")), TransferResult::Failed(TransferStep::ProfileFile));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{FillString(Context().Text("PROFILE_TEXT_TOO_LONG"), File("long.ktp").string()),
+                                        Context().Text("MAIN_PROMPT_INPORT")}));
 
     EXPECT_TRUE(CommandsSince(mark).empty());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), Context().working.image->Bytes().begin()));

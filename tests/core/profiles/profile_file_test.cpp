@@ -6,11 +6,15 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
+#include <string_view>
 
+#include "address_space_limit.h"
 #include "core_harness.h"
 #include "model/byte_order.h"
 #include "profiles/profile_file.h"
 #include "shared_text_file.h"
+#include "sparse_text_file.h"
 #include "text/safe_format.h"
 
 namespace quorvel::test {
@@ -278,18 +282,40 @@ TEST_F(ProfileFile, ReaderNeverReadsPastTheFile) {
     }
 }
 
-TEST_F(ProfileFile, RecordsSharingOneLargeTextCostTheTextOnce) {
+/// A record's text as a plain scan of the file's area from the record's offset finds it: nothing when
+/// the record has no text kind, its offset lies past the area, or the area ends before a terminator.
+std::optional<std::u16string> ScannedText(const std::vector<std::uint8_t>& file, unsigned record) {
+    const KeyAction action{ReadU16(file, RECORDS_OFFSET + 16 * record), 0,
+                           ReadU32(file, RECORDS_OFFSET + 16 * record + 4), 0, 0};
+    if (!KindHasText(action.kind)) {
+        return std::nullopt;
+    }
+    const std::size_t area = ProfileFileLength(ReadU16(file, HEADER_MACRO_COUNT_OFFSET), 0);
+    const std::size_t end = area + ReadU32(file, HEADER_TEXT_BYTES_OFFSET);
+    std::u16string text;
+    for (std::size_t at = area + (action.code & ~std::uint32_t{1}); at + 2 <= end; at += 2) {
+        if (ReadU16(file, at) == 0) {
+            return text;
+        }
+        text.push_back(static_cast<char16_t>(ReadU16(file, at)));
+    }
+    return std::nullopt;
+}
+
+TEST_F(ProfileFile, RecordsSharingOneTextCostTheTextOnce) {
     struct SharedCase {
         const char* what;
         SharedTextShape shape;
     };
+    constexpr std::size_t LONGEST = KEY_TEXT_MAX_CHARS;
     const SharedCase cases[] = {
-        {"every record at one text", {.textChars = 100000}},
-        {"slot lengths past 4 GiB in all", {.textChars = (std::size_t{1} << 20) + 1}},
-        {"every record at a tail of the text", {.textChars = 100000, .stride = 2}},
+        {"every record at one longest text", {.textChars = LONGEST}},
+        {"every record at a tail of the text", {.textChars = LONGEST, .stride = 2}},
         {"odd offsets rounded down", {.textChars = 5000, .stride = 7, .kind = KIND_PROGRAM}},
-        {"no terminator anywhere", {.textChars = 1 << 20, .terminated = false, .stride = 2}},
-        {"a few records", {.textChars = 70000, .records = 3, .stride = 40000}},
+        {"no terminator anywhere", {.textChars = 10000, .terminated = false, .stride = 2}},
+        {"a few records", {.textChars = 16000, .records = 3, .stride = 12000}},
+        {"records spread over many longest texts", {.textChars = 1 << 21, .stride = 2046, .terminatorEvery = LONGEST}},
+        {"many records in each of many texts", {.textChars = 1 << 20, .stride = 510, .terminatorEvery = 3000}},
     };
     for (const SharedCase& c : cases) {
         const std::vector<std::uint8_t> bytes = MakeSharedTextFile(c.shape);
@@ -298,21 +324,17 @@ TEST_F(ProfileFile, RecordsSharingOneLargeTextCostTheTextOnce) {
         WorkingSet set;
         ASSERT_EQ(ReadProfileFile(File("shared.ktp"), set), 1) << c.what;
 
-        const std::uint64_t textBytes = 2 * std::uint64_t{c.shape.textChars};
         std::uint64_t total = 0;
         for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+            const auto expected = ScannedText(bytes, i);
             const auto text = set.texts.Text(i);
-            if (!c.shape.terminated || i >= c.shape.records) {
-                ASSERT_FALSE(text) << c.what << ", record " << i;
-                continue;
+            ASSERT_EQ(text.has_value(), expected.has_value()) << c.what << ", record " << i;
+            if (expected) {
+                ASSERT_TRUE(*text == *expected) << c.what << ", record " << i;
+                total += 2 * (text->size() + 1);
             }
-            const std::size_t start = static_cast<std::size_t>((i * std::uint64_t{c.shape.stride}) % textBytes / 2);
-            ASSERT_TRUE(text) << c.what << ", record " << i;
-            ASSERT_EQ(text->size(), c.shape.textChars - start) << c.what << ", record " << i;
-            ASSERT_EQ(text->front(), u'a' + start % 26) << c.what << ", record " << i;
-            total += 2 * (text->size() + 1);
         }
-        EXPECT_EQ(set.TextTotal(), total) << c.what << ": the total is summed without wrapping";
+        EXPECT_EQ(set.TextTotal(), total) << c.what;
         EXPECT_LE(set.texts.StoredChars(), c.shape.textChars) << c.what << ": no character is kept twice";
 
         // Written again, the shared text stays shared: the file does not grow, and reads back the same.
@@ -324,15 +346,151 @@ TEST_F(ProfileFile, RecordsSharingOneLargeTextCostTheTextOnce) {
         ASSERT_EQ(ReadProfileFile(File("again.ktp"), reread), 1) << c.what;
         EXPECT_EQ(reread.TextTotal(), total) << c.what;
         for (unsigned i = 0; i < RECORD_COUNT; ++i) {
-            // Length and first character tell the tails of the one text apart.
             const auto before = set.texts.Text(i);
             const auto after = reread.texts.Text(i);
             ASSERT_EQ(before.has_value(), after.has_value()) << c.what << ", record " << i;
             if (before) {
-                ASSERT_EQ(before->size(), after->size()) << c.what << ", record " << i;
-                ASSERT_EQ(before->substr(0, 1), after->substr(0, 1)) << c.what << ", record " << i;
+                ASSERT_TRUE(*before == *after) << c.what << ", record " << i;
             }
         }
+    }
+}
+
+TEST_F(ProfileFile, ATextLongerThan32KiBMakesTheFileDamaged) {
+    struct LimitCase {
+        const char* what;
+        SharedTextShape shape;
+        bool damaged;
+        /// When read: a record and its text's length in the file, terminator included (0: absent).
+        unsigned record = 0;
+        std::uint64_t length = 0;
+        /// Whether the first record is no text record, so that only the second one uses the text.
+        bool firstUnused = false;
+    };
+    constexpr std::size_t LONGEST = KEY_TEXT_MAX_CHARS;
+    static_assert(2 * (LONGEST + 1) == 32 * 1024);
+    const LimitCase cases[] = {
+        {"the longest text", {.textChars = LONGEST, .records = 1}, false, 0, 32 * 1024},
+        {"one character more", {.textChars = LONGEST + 1, .records = 1}, true},
+        {"the area ends inside the longest text", {.textChars = LONGEST, .terminated = false, .records = 1}, false},
+        {"the area ends inside a longer text", {.textChars = LONGEST + 1, .terminated = false, .records = 1}, true},
+        {"records use only a tail short enough of a longer text",
+         {.textChars = 3 * LONGEST, .records = 2, .stride = 2 * (2 * LONGEST + 1)},
+         false,
+         1,
+         2 * LONGEST,
+         true},
+        {"2048 records at one 1 MiB text", {.textChars = std::size_t{1} << 19}, true},
+        {"a text shared past 4 GiB in all", {.textChars = (std::size_t{1} << 20) + 1}, true},
+        {"an unterminated 4 MiB area", {.textChars = std::size_t{1} << 21, .terminated = false, .stride = 2}, true},
+    };
+    for (const LimitCase& c : cases) {
+        std::vector<std::uint8_t> bytes = MakeSharedTextFile(c.shape);
+        if (c.firstUnused) {
+            WriteU16(bytes, RECORDS_OFFSET, KIND_DISABLED);
+        }
+        WriteBytes(File("case.ktp"), bytes);
+        EXPECT_EQ(Check(File("case.ktp")), PROFILE_FILE_VALID) << c.what << ": the header is sound";
+        WorkingSet set = MakeSampleSet();
+        const ProfileRead result = ReadProfile(File("case.ktp"), set);
+        if (c.damaged) {
+            EXPECT_EQ(result, ProfileRead::TextTooLong) << c.what;
+            EXPECT_EQ(ReadProfileBytes(bytes, set), 0) << c.what;
+            EXPECT_EQ(set.MacroCount(), 3) << c.what << ": the set it was to replace is untouched";
+            EXPECT_EQ(*set.texts.Text(RecordAddress(0, 0x15)), u"/usr/bin/gimp") << c.what;
+            continue;
+        }
+        EXPECT_EQ(result, ProfileRead::Read) << c.what;
+        EXPECT_EQ(set.texts.Length(c.record), c.length) << c.what;
+        for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+            const auto expected = ScannedText(bytes, i);
+            ASSERT_EQ(set.texts.Text(i).has_value(), expected.has_value()) << c.what << ", record " << i;
+            ASSERT_TRUE(!expected || *set.texts.Text(i) == *expected) << c.what << ", record " << i;
+        }
+        WorkingSet fromBytes;
+        EXPECT_EQ(ReadProfileBytes(bytes, fromBytes), 1) << c.what;
+        EXPECT_EQ(fromBytes.TextTotal(), set.TextTotal()) << c.what;
+    }
+
+    // Nothing the program writes is a file it would refuse.
+    WorkingSet longest;
+    longest.image = MakeBlankImage();
+    longest.image->SetRecord(5, {KIND_TEXT, 0, 0, 0, 0});
+    longest.texts.Set(5, std::u16string(LONGEST, u'x'));
+    EXPECT_TRUE(WriteProfileFile(File("longest.ktp"), longest));
+    longest.texts.Set(5, std::u16string(LONGEST + 1, u'x'));
+    EXPECT_FALSE(WriteProfileFile(File("longest.ktp"), longest));
+    WorkingSet reread;
+    ASSERT_EQ(ReadProfileFile(File("longest.ktp"), reread), 1) << "the file written before stays";
+    EXPECT_EQ(reread.texts.Length(5), 32u * 1024);
+}
+
+TEST_F(ProfileFile, TheTextsUsedAreReadFromALargeSparseArea) {
+    // A 4 GiB file whose area is a hole but for a few texts; reading it must not cost its size.
+    constexpr std::uint64_t boundary = 64 * 1024;
+    const std::uint64_t lastChar = (std::uint64_t{LARGEST_TEXT_AREA} / 2 - 1) * 2;
+    SparseTextFile sparse;
+    sparse.texts = {
+        {0, u"/usr/bin/gimp"},
+        {boundary - 10, u"across a 64 KiB boundary"},
+        {std::uint64_t{1} << 31, Letters(KEY_TEXT_MAX_CHARS)},
+        {lastChar - 2 * 100, Letters(100, u'q'), false}, // runs on into the next text
+        {lastChar - 2 * 8, u"the end."},
+    };
+    struct Expected {
+        AreaRecord record;
+        std::optional<std::u16string> text;
+    };
+    const std::uint32_t longest = std::uint32_t{1} << 31;
+    const Expected expected[] = {
+        {{0x10, 0, KIND_PROGRAM}, u"/usr/bin/gimp"},
+        {{0x11, 2 * 9 + 1}, u"gimp"}, // into the path, odd offset rounded down
+        {{0x12, boundary - 10}, u"across a 64 KiB boundary"},
+        {{0x13, longest}, Letters(KEY_TEXT_MAX_CHARS)},
+        {{0x14, longest + 2 * 100}, Letters(KEY_TEXT_MAX_CHARS - 100, u'a' + 100 % 26)},
+        {{0x15, static_cast<std::uint32_t>(lastChar - 2 * 100)}, Letters(100 - 8, u'q') + u"the end."},
+        {{0x16, static_cast<std::uint32_t>(lastChar - 2 * 8)}, u"the end."},
+        {{0x17, static_cast<std::uint32_t>(lastChar)}, u""},
+        {{0x18, std::uint32_t{3} << 30}, u""},         // in the hole
+        {{0x19, LARGEST_TEXT_AREA - 1}, std::nullopt}, // the area's odd last byte is no character
+        {{0x1A, 0xFFFFFFFF}, std::nullopt},            // past the area
+    };
+    for (const Expected& e : expected) {
+        sparse.records.push_back(e.record);
+    }
+    ASSERT_TRUE(WriteSparseTextFile(File("sparse.ktp"), sparse));
+    ASSERT_EQ(fs::file_size(File("sparse.ktp")), 0xFFFFFFFFu);
+    ASSERT_EQ(Check(File("sparse.ktp")), PROFILE_FILE_VALID);
+
+    WorkingSet set;
+    {
+        const AddressSpaceLimit limit(std::size_t{256} << 20);
+        ASSERT_EQ(ReadProfile(File("sparse.ktp"), set), ProfileRead::Read);
+    }
+    std::uint64_t total = 0;
+    for (const Expected& e : expected) {
+        const auto text = set.texts.Text(e.record.record);
+        ASSERT_EQ(text.has_value(), e.text.has_value()) << "record " << e.record.record;
+        if (e.text) {
+            EXPECT_TRUE(*text == *e.text) << "record " << e.record.record;
+            total += 2 * (e.text->size() + 1);
+        }
+    }
+    EXPECT_EQ(set.TextTotal(), total);
+    // The texts used, each once (tails share their texts): the path, the text across the boundary,
+    // the longest text, the run into "the end." and the empty text in the hole.
+    const std::uint64_t stored = 13 + 24 + KEY_TEXT_MAX_CHARS + 100 + 0;
+    EXPECT_EQ(set.texts.StoredChars(), stored);
+
+    // Written again, the file holds the texts used and nothing else of the area.
+    ASSERT_TRUE(WriteProfileFile(File("compact.ktp"), set));
+    EXPECT_EQ(fs::file_size(File("compact.ktp")), PROFILE_IMAGE_BYTES + 2 * (stored + 5));
+    WorkingSet reread;
+    ASSERT_EQ(ReadProfileFile(File("compact.ktp"), reread), 1);
+    for (const Expected& e : expected) {
+        const auto text = reread.texts.Text(e.record.record);
+        ASSERT_EQ(text.has_value(), e.text.has_value()) << "record " << e.record.record;
+        EXPECT_TRUE(!e.text || *text == *e.text) << "record " << e.record.record;
     }
 }
 

@@ -138,6 +138,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "PROFILE_OK",
     "PROFILE_SEELCT_PROMPT2",
     "PROFILE_SELECT_PROMPT",
+    "PROFILE_TEXT_TOO_LONG",
     "PROFILE_TIP",
     "RECORD_DELAY",
     "SINGLE_KEY",
@@ -154,7 +155,9 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"MACRO_ACTION_ERR_DELAY_MAX", 'n'},
     {"MACRO_MEMORY_USE", 'n'},
     {"MACRO_MEMORY_AREA", 'n'},
+    // filled in with a string
     {"PROFILE_FORMAT_ERROR", 's'},
+    {"PROFILE_TEXT_TOO_LONG", 's'},
     {"MAIN_APPLY_KEY_NOT_KEPT", 's'},
     {"MAIN_CACHE_FAILED", 's'},
     {"MAIN_BACKUP_FAILED", 's'},
@@ -201,7 +204,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 126u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 127u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

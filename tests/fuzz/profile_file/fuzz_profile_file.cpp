@@ -1,5 +1,6 @@
 // The profile file check and reader on arbitrary bytes: neither may read outside the file, crash or
-// hang, and the reader must agree with itself whether it reads the file or the same bytes in memory.
+// hang, and the reader must agree with itself whether it reads the file (only the texts the records
+// use, piece by piece) or the same bytes in memory.
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fileResult != bytesResult || fromFile.MacroCount() != fromBytes.MacroCount() ||
         fromFile.TextTotal() != fromBytes.TextTotal()) {
         std::abort();
+    }
+    for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+        // Read from the file piece by piece or from memory, every text is the same, and none is
+        // longer than a file may hold.
+        if (fromFile.texts.Length(i) != fromBytes.texts.Length(i) || fromFile.texts.Length(i) > KEY_TEXT_MAX_BYTES) {
+            std::abort();
+        }
     }
     if (fileResult == 1) {
         // Whatever the records hold, sizing and packing the macros stays inside them.

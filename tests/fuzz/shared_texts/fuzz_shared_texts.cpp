@@ -1,14 +1,20 @@
 // The profile reader and writer on files built from a description: one text area of up to 4 MiB
-// shared by many records at chosen offsets, with terminators placed anywhere and records of any kind
-// pointing anywhere. Whatever the offsets say, the reader keeps no character twice, reads each text
-// as a plain scan of the area would, and a file read and written again does not grow.
+// shared by many records at chosen offsets, split into texts by terminators at intervals and
+// anywhere, with records of any kind pointing anywhere. Whatever the offsets say, the reader keeps no
+// character twice, reads every record's text as a plain scan of the area finds it, refuses a file
+// whose texts run past the longest a file may hold, reads the file as it reads the same bytes in
+// memory, and a file read and written again does not grow. Every check here is linear in the area.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fuzz_files.h"
@@ -26,21 +32,40 @@ void Require(bool holds) {
     }
 }
 
-/// The text of a record as a plain scan of the area finds it; false when it is absent.
-bool ScannedText(std::span<const std::uint8_t> area, const KeyAction& record, std::u16string& text) {
-    text.clear();
-    if (!KindHasText(record.kind)) {
-        return false;
-    }
-    for (std::size_t at = record.code & ~std::size_t{1}; at + 2 <= area.size(); at += 2) {
-        const char16_t c = static_cast<char16_t>(ReadU16(area, at));
-        if (c == 0) {
-            return true;
+/// What a plain scan of the area finds for each record, from one pass over the area.
+struct Scan {
+    /// For each character, where the next terminator at or after it is (the character count: none).
+    std::vector<std::uint32_t> nextTerminator;
+    /// The first character of each record's text; absent when the record has no text kind or its
+    /// offset lies past the area.
+    std::vector<std::int64_t> start = std::vector<std::int64_t>(RECORD_COUNT, -1);
+    bool tooLong = false;
+
+    Scan(std::span<const std::uint8_t> area, const ProfileImage& image) {
+        const std::size_t chars = area.size() / 2;
+        nextTerminator.resize(chars);
+        std::uint32_t next = static_cast<std::uint32_t>(chars);
+        for (std::size_t c = chars; c-- > 0;) {
+            next = ReadU16(area, 2 * c) == 0 ? static_cast<std::uint32_t>(c) : next;
+            nextTerminator[c] = next;
         }
-        text.push_back(c);
+        for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+            const KeyAction record = image.Record(i);
+            if (KindHasText(record.kind) && record.code / 2 < chars) {
+                start[i] = record.code / 2;
+                tooLong = tooLong || nextTerminator[record.code / 2] - record.code / 2 > KEY_TEXT_MAX_CHARS;
+            }
+        }
     }
-    return false;
-}
+
+    std::size_t Chars() const { return nextTerminator.size(); }
+    bool Present(unsigned record) const {
+        return start[record] >= 0 && nextTerminator[static_cast<std::size_t>(start[record])] < Chars();
+    }
+    std::size_t Length(unsigned record) const {
+        return nextTerminator[static_cast<std::size_t>(start[record])] - static_cast<std::size_t>(start[record]);
+    }
+};
 
 } // namespace
 
@@ -53,41 +78,73 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shape.records = input.ConsumeIntegralInRange<unsigned>(0, RECORD_COUNT);
     shape.stride = input.ConsumeIntegral<std::uint32_t>();
     shape.kind = input.ConsumeBool() ? KIND_TEXT : KIND_PROGRAM;
+    shape.terminatorEvery = input.ConsumeIntegralInRange<std::size_t>(0, 2 * KEY_TEXT_MAX_CHARS);
     std::vector<std::uint8_t> file = test::MakeSharedTextFile(shape);
     const std::size_t areaBytes = file.size() - PROFILE_IMAGE_BYTES;
     const std::size_t chars = areaBytes / 2;
-    // Terminators inside the text split it into several.
+    // Terminators anywhere split the texts further.
     for (int n = input.ConsumeIntegralInRange(0, 8); n > 0 && chars > 0; --n) {
         WriteU16(file, PROFILE_IMAGE_BYTES + 2 * input.ConsumeIntegralInRange<std::size_t>(0, chars - 1), 0);
     }
     // Records of any kind pointing anywhere.
-    std::vector<unsigned> changed;
     while (input.remaining_bytes() >= 8) {
         const unsigned record = input.ConsumeIntegralInRange<unsigned>(0, RECORD_COUNT - 1);
         WriteU16(file, RECORDS_OFFSET + 16 * record, input.ConsumeIntegralInRange<std::uint16_t>(0, 9));
         WriteU32(file, RECORDS_OFFSET + 16 * record + 4, input.ConsumeIntegral<std::uint32_t>());
-        changed.push_back(record);
     }
 
+    const std::filesystem::path path = scratch.Path() / "input.ktp";
+    fuzz::WriteInput(path, file.data(), file.size());
     WorkingSet set;
-    Require(ReadProfileBytes(file, set) == 1);
-    Require(set.texts.StoredChars() <= chars);
+    const ProfileRead result = ReadProfile(path, set);
+    WorkingSet fromBytes;
+    Require(ReadProfileBytes(file, fromBytes) == (result == ProfileRead::Read ? 1 : 0));
+
+    ProfileImage image;
+    std::ranges::copy(std::span(file).first(PROFILE_IMAGE_BYTES), image.Bytes().begin());
+    const auto area = std::span<const std::uint8_t>(file).subspan(PROFILE_IMAGE_BYTES);
+    const Scan scan(area, image);
+    Require((result == ProfileRead::TextTooLong) == scan.tooLong);
+    if (result != ProfileRead::Read) {
+        Require(result == ProfileRead::TextTooLong);
+        return 0;
+    }
+
+    // Every record's text has the length a scan finds, and lies in a storage that holds a piece of the
+    // area: each storage is compared with the area once, so the check stays linear however many
+    // records share it.
+    std::unordered_map<const std::u16string*, std::size_t> storageAt;
     std::uint64_t total = 0;
     for (unsigned i = 0; i < RECORD_COUNT; ++i) {
+        const auto piece = set.texts.PieceOf(i);
+        Require(piece.has_value() == scan.Present(i));
+        Require(fromBytes.texts.Length(i) == set.texts.Length(i));
+        if (!piece) {
+            continue;
+        }
+        Require(set.texts.Text(i)->size() == scan.Length(i));
+        Require(piece->start <= static_cast<std::size_t>(scan.start[i]));
+        const std::size_t at = static_cast<std::size_t>(scan.start[i]) - piece->start;
+        Require(storageAt.emplace(piece->storage, at).first->second == at);
         total += set.texts.Length(i);
     }
     Require(total == set.TextTotal());
-
-    // Some records' texts against a plain scan of the area.
-    changed.insert(changed.end(), {0u, 1u, shape.records / 2, shape.records == 0 ? 0 : shape.records - 1, 2047u});
-    const auto area = std::span<const std::uint8_t>(file).subspan(PROFILE_IMAGE_BYTES);
-    std::u16string expected;
-    for (const unsigned i : changed) {
-        const bool present = ScannedText(area, set.image->Record(i), expected);
-        const auto text = set.texts.Text(i);
-        Require(text.has_value() == present);
-        Require(!present || *text == expected);
+    std::vector<std::pair<std::size_t, std::size_t>> pieces; // where each storage lies, and its length
+    for (const auto& [storage, at] : storageAt) {
+        Require(at + storage->size() <= chars);
+        for (std::size_t c = 0; c < storage->size(); ++c) {
+            Require((*storage)[c] == ReadU16(area, 2 * (at + c)));
+        }
+        pieces.emplace_back(at, storage->size());
     }
+    // No character is kept twice: the storages' pieces of the area do not overlap.
+    std::ranges::sort(pieces);
+    std::uint64_t stored = 0;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        Require(k == 0 || pieces[k - 1].first + pieces[k - 1].second <= pieces[k].first);
+        stored += pieces[k].second;
+    }
+    Require(set.texts.StoredChars() == stored);
 
     // Written again, the texts stay shared: never larger, and read back the same.
     const std::filesystem::path written = scratch.Path() / "again.ktp";

@@ -23,6 +23,9 @@ struct SharedTextShape {
     /// Bytes between the offsets of consecutive records (0: all at offset 0), wrapping at the text's end.
     std::uint32_t stride = 0;
     std::uint16_t kind = KIND_TEXT;
+    /// A 0 character after every so many characters of the text (0: none), so that one area holds
+    /// many texts.
+    std::size_t terminatorEvery = 0;
 };
 
 /// The text area's length for a shape: the text's characters and, when terminated, the terminator.
@@ -44,7 +47,8 @@ inline std::vector<std::uint8_t> MakeSharedTextFile(const SharedTextShape& shape
     std::vector<std::uint8_t> file(image.Bytes().begin(), image.Bytes().end());
     file.resize(PROFILE_IMAGE_BYTES + areaBytes, 0);
     for (std::size_t c = 0; c < shape.textChars; ++c) {
-        WriteU16(file, PROFILE_IMAGE_BYTES + 2 * c, static_cast<std::uint16_t>(u'a' + c % 26));
+        const bool split = shape.terminatorEvery != 0 && c % (shape.terminatorEvery + 1) == shape.terminatorEvery;
+        WriteU16(file, PROFILE_IMAGE_BYTES + 2 * c, split ? 0 : static_cast<std::uint16_t>(u'a' + c % 26));
     }
     return file;
 }
