@@ -330,7 +330,7 @@ void CKaltruneDlg::OnCommand(int id) {
         ShowAboutBox();
         return;
     case IDC_MACRO_EDITOR:
-        // The key-setting dialog on its macro page, as for G9.
+        // The key-setting dialog on its macro page, editing the macros and no key.
         keySetting.OpenMacroEditor();
         return;
     default:

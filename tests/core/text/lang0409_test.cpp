@@ -33,6 +33,8 @@ const char* const NAMED_TEXT_KEYS[] = {
     "EXTRA_PROFILE_SPACE_TIGHT",
     "FUNCTION_KEY",
     "FUNCTION_TISHI",
+    "G_KEY_OF_BANK_A",
+    "G_KEY_OF_BANK_B",
     "GUANYU_BANQUAN",
     "GUANYU_JIESHAO",
     "IDS_MACRO_KB_KEY",
@@ -151,6 +153,10 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"MAIN_APPLY_KEY_NOT_KEPT", 's'},
     {"MAIN_CACHE_FAILED", 's'},
     {"MAIN_BACKUP_FAILED", 's'},
+    {"COMPOSITE_OSK_MISSING", 's'},
+    {"MACRO_DELETE_CONFIRM_OF_KEYS", 's'},
+    {"G_KEY_OF_BANK_A", 'n'},
+    {"G_KEY_OF_BANK_B", 'n'},
 };
 
 struct Lookup {
@@ -194,7 +200,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 119u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 121u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
