@@ -92,6 +92,7 @@ void CKaltruneDlg::ConnectParts() {
     AddChildDialog([this] { return keySetting.CloseIfOpen(); });
     // No profile switch, and so no light switch, while a key's assignment is being edited.
     profileControls.SetKeySettingOpenCheck([this] { return keySetting.OpenCount() > 0; });
+    profileControls.SetLightSwitchCheck([this] { return lightingPanel.LightSwitch(); });
     connect(&keyView, &keyview::KeyboardView::paintKeyRequested, &lightingPanel, &lighting::LightingPanel::PaintKey);
     // The light switch goes on only when the keyboard's active profile can become the edited one;
     // a profile button refused earlier may have left the panel on another slot.

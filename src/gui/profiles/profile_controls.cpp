@@ -132,12 +132,17 @@ void ProfileControls::OnProfileButton(int slot) {
 }
 
 void ProfileControls::OnDefaultButton() {
-    if (!core.prompts.AskYesNo(texts.Text("MAIN_PROMPT_DEFAULT"))) {
-        return;
-    }
     const int slot = GetActiveSlot(core);
     if (!IsSlot(slot)) {
         return; // no slot to reset
+    }
+    // The lighting half is reset only while the light switch is on: the question says so then.
+    const bool lighting = lightSwitchOn && lightSwitchOn();
+    const std::string question =
+        FillString(texts.Text(lighting ? "MAIN_PROMPT_DEFAULT_LIGHTING" : "MAIN_PROMPT_DEFAULT"),
+                   texts.Text("PROFILE_" + std::to_string(slot + 1)));
+    if (!core.prompts.AskYesNo(question)) {
+        return;
     }
     emit defaultKeysRequested();
     emit lightingDefaultsRequested(slot);

@@ -101,6 +101,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_NO_TRAY_PROMPT",
     "MAIN_PROFILE_SWITCH_FAILED",
     "MAIN_PROMPT_DEFAULT",
+    "MAIN_PROMPT_DEFAULT_LIGHTING",
     "MAIN_PROMPT_DRIVER_TEXT",
     "MAIN_PROMPT_DRIVER_TITLE",
     "MAIN_PROMPT_INPORT",
@@ -157,6 +158,8 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"MACRO_DELETE_CONFIRM_OF_KEYS", 's'},
     {"G_KEY_OF_BANK_A", 'n'},
     {"G_KEY_OF_BANK_B", 'n'},
+    {"MAIN_PROMPT_DEFAULT", 's'},
+    {"MAIN_PROMPT_DEFAULT_LIGHTING", 's'},
 };
 
 struct Lookup {
@@ -200,7 +203,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 121u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 122u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
