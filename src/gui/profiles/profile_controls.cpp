@@ -42,6 +42,8 @@ ProfileControls::ProfileControls(ui::CBaseDialog& window_, CoreContext& core_, c
     , manager(core_, texts_, settings_, &window_) {
     connect(&manager, &CKaltrune_DlgProfile::applied, this, &ProfileControls::OnManagerApplied);
     connect(&manager, &CKaltrune_DlgProfile::helpRequested, this, &ProfileControls::helpRequested);
+    connect(&manager, &CKaltrune_DlgProfile::restoreRequested, this,
+            [this](const QString& file) { RestoreFile(file); });
 }
 
 bool ProfileControls::OnCommand(int id) {
@@ -184,8 +186,12 @@ void ProfileControls::OnRestore() {
     if (chosen.isEmpty()) {
         return;
     }
+    RestoreFile(chosen);
+}
+
+void ProfileControls::RestoreFile(const QString& file) {
     // The core checks and reads the file before anything is replaced and says what went wrong.
-    const TransferResult restored = RestoreProfile(core, chosen.toStdString());
+    const TransferResult restored = RestoreProfile(core, file.toStdString());
     if (restored.step == TransferStep::ProfileFile || restored.step == TransferStep::FactoryKeyTable) {
         return; // refused before anything was replaced or sent
     }

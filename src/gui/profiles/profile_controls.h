@@ -53,8 +53,11 @@ public:
      */
     void OnDefaultButton();
     void OnProfileManager();
-    /// Restore from a file the user chooses: check, read, save to the cache and send all three slots.
+    /// Restore from a file the user chooses: RestoreFile().
     void OnRestore();
+    /// Restores `file`: check, read, send all three slots and the macros, then save to the cache; a
+    /// failure is told. The profile manager's restore of a listed file comes here too.
+    void RestoreFile(const QString& file);
     /// Backup of the configuration as it stands (unapplied changes included) to a file the user
     /// chooses. Refused ("MAIN_BACKUP_NOT_READ") while blank settings stand in for the keyboard's
     /// unread ones; a file that cannot be written is told ("MAIN_BACKUP_FAILED" with its path).

@@ -126,12 +126,17 @@ const char* const NAMED_TEXT_KEYS[] = {
     "PROFILE_FORMAT_ERROR",
     "PROFILE_LIST_ACTIVE",
     "PROFILE_LIST_FOLDER",
+    "PROFILE_LIST_NOT_SAVED",
     "PROFILE_LIST_NAME",
     "PROFILE_LOAD",
     "PROFILE_LOAD_PROMPT",
     "PROFILE_MACRO",
+    "PROFILE_MANAGER_TITLE",
     "PROFILE_NEW",
     "PROFILE_OK",
+    "PROFILE_ON_KEYBOARD",
+    "PROFILE_RESTORE",
+    "PROFILE_RESTORE_CONFIRM",
     "PROFILE_SEELCT_PROMPT2",
     "PROFILE_SELECT_PROMPT",
     "PROFILE_TIP",
@@ -160,6 +165,8 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"G_KEY_OF_BANK_B", 'n'},
     {"MAIN_PROMPT_DEFAULT", 's'},
     {"MAIN_PROMPT_DEFAULT_LIGHTING", 's'},
+    {"PROFILE_RESTORE_CONFIRM", 's'},
+    {"PROFILE_LIST_NOT_SAVED", 's'},
 };
 
 struct Lookup {
@@ -203,7 +210,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 122u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 127u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
