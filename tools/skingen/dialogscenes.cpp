@@ -173,10 +173,11 @@ QImage RenderProfileScene(const DialogLayout& d, SetState state) {
     paintProfileBackdrop(p, d);
     const Look look = setLook(state);
     for (const Control& c : d.controls) {
-        // The down picture is also every button's disabled look here. Only Apply is ever disabled, and
-        // for most of its life (a click on it disables it at once): it shows as disabled, not as held.
-        const bool apply = c.key == "CONTROL2_APPLY";
-        PaintControl(p, c, state == SetState::Down && apply ? Look::Disabled : look, SceneContext{});
+        // The down picture is also every button's disabled look here. Apply, Delete and Restore are
+        // the buttons ever disabled, for much of their life (Apply by a click on it, the other two
+        // while no file's row is chosen): they show as disabled, not as held.
+        const bool disabledOften = c.key == "CONTROL2_APPLY" || c.key == "FUNC_DELETE" || c.key == "FUNC_RESTORE";
+        PaintControl(p, c, state == SetState::Down && disabledOften ? Look::Disabled : look, SceneContext{});
     }
     return img;
 }

@@ -526,6 +526,10 @@ DialogLayout ProfileLayout() {
     add(d, "FUNC_ADD", QRect(480, 64, 104, 34), Role::IconTextButton, "plus");
     add(d, "FUNC_LOAD", QRect(480, 106, 104, 34), Role::IconTextButton, "folder");
     add(d, "FUNC_DELETE", QRect(480, 148, 104, 34), Role::IconTextButton, "trash");
+    // The dialog's title, drawn by the program in the language of the moment, right of the logo.
+    add(d, "PROFILE_TITLE", QRect(264, 14, 320, 30), Role::Label);
+    // What the selected file of the list can be: restored to the keyboard.
+    add(d, "FUNC_RESTORE", QRect(20, 346, 210, 34), Role::IconTextButton, "keyboard");
     add(d, "CONTROL2_APPLY", QRect(264, 346, 100, 34), Role::Button, "primary");
     add(d, "CONTROL_OK", QRect(374, 346, 100, 34), Role::Button);
     add(d, "CONTROL_CANCEL", QRect(484, 346, 100, 34), Role::Button);

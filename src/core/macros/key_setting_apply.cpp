@@ -76,13 +76,19 @@ bool WriteKeyRecord(WorkingSet& set, unsigned address, const KeyAction& built) {
     return changed || record != before;
 }
 
-KeyApplyResult ApplyKeySetting(CoreContext& context, MacroEditor& editor, unsigned editIndex, const KeyChoice& choice) {
+KeyApplyResult ApplyMacroEdits(CoreContext& context, MacroEditor& editor) {
     KeyApplyResult result;
     std::lock_guard working(context.workingLock);
-
     const std::vector<MacroRecord> macrosBefore = context.working.macros;
     result.writeBack = editor.WriteBackMacros();
     result.macrosChanged = context.working.macros != macrosBefore;
+    result.status = KeyApplyStatus::MacrosOnly;
+    return result;
+}
+
+KeyApplyResult ApplyKeySetting(CoreContext& context, MacroEditor& editor, unsigned editIndex, const KeyChoice& choice) {
+    std::lock_guard working(context.workingLock);
+    KeyApplyResult result = ApplyMacroEdits(context, editor);
 
     if (editIndex >= PROFILE_BLOCK_RECORDS) {
         result.status = KeyApplyStatus::NoSuchRecord;

@@ -54,6 +54,9 @@ enum class KeyApplyStatus {
     SlotUnknown,
     /// `editIndex` names no record of a block.
     NoSuchRecord,
+    /// No key was edited (the macro editor of the main window's Macros button): only the macros were
+    /// written back.
+    MacrosOnly,
 };
 
 struct KeyApplyResult {
@@ -78,5 +81,11 @@ struct KeyApplyResult {
  * from a file) and takes its length off the text total; `colourMark` and `spare` stay.
  */
 KeyApplyResult ApplyKeySetting(CoreContext& context, MacroEditor& editor, unsigned editIndex, const KeyChoice& choice);
+
+/**
+ * The Apply of the macro editor that edits macros and no key: the macro editor's WriteBackMacros()
+ * under `workingLock`, and nothing else. Keys change only where a macro they played was deleted.
+ */
+KeyApplyResult ApplyMacroEdits(CoreContext& context, MacroEditor& editor);
 
 } // namespace quorvel

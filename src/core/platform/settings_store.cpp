@@ -48,4 +48,12 @@ int SettingsStore::WriteInt(std::string_view section, std::string_view name, std
     return WriteString(section, name, std::to_string(value));
 }
 
+int SettingsStore::WriteStrings(std::string_view section,
+                                std::span<const std::pair<std::string, std::string>> namesAndValues) {
+    if (file.empty() || access == Access::ReadOnly || CreateFolder(file.parent_path()) != 1) {
+        return 0;
+    }
+    return strings.WriteKeys(file, section, namesAndValues);
+}
+
 } // namespace quorvel

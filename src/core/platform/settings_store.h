@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvel {
 
@@ -51,6 +53,10 @@ public:
 
     /// Stores an integer as decimal text. Returns 1 on success, 0 on failure.
     int WriteInt(std::string_view section, std::string_view name, std::int64_t value);
+
+    /// Stores several text values of one section in one replacement of the file: all of them or, on
+    /// failure (as for WriteString()), none. Returns 1 on success, 0 on failure.
+    int WriteStrings(std::string_view section, std::span<const std::pair<std::string, std::string>> namesAndValues);
 
     /// The store's file.
     const std::filesystem::path& File() const { return file; }

@@ -92,6 +92,7 @@ void CKaltruneDlg::ConnectParts() {
     AddChildDialog([this] { return keySetting.CloseIfOpen(); });
     // No profile switch, and so no light switch, while a key's assignment is being edited.
     profileControls.SetKeySettingOpenCheck([this] { return keySetting.OpenCount() > 0; });
+    profileControls.SetLightSwitchCheck([this] { return lightingPanel.LightSwitch(); });
     connect(&keyView, &keyview::KeyboardView::paintKeyRequested, &lightingPanel, &lighting::LightingPanel::PaintKey);
     // The light switch goes on only when the keyboard's active profile can become the edited one;
     // a profile button refused earlier may have left the panel on another slot.
@@ -335,7 +336,7 @@ void CKaltruneDlg::OnCommand(int id) {
         ShowAboutBox();
         return;
     case IDC_MACRO_EDITOR:
-        // The key-setting dialog on its macro page, as for G9.
+        // The key-setting dialog on its macro page, editing the macros and no key.
         keySetting.OpenMacroEditor();
         return;
     default:

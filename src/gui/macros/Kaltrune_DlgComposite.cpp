@@ -101,10 +101,12 @@ int Kaltrune_DlgComposite::Open(int controlId, bool macroEditor) {
         }
         return 0;
     }
-    macroOnly = controlId == IDC_G9;
+    macroOnly = controlId == IDC_G9 || macroEditor;
+    // The macro editor edits macros only: no key's record is read, written or shown as selected.
+    editsKey = !macroEditor;
     editIndex = index;
     editLayer = 0;
-    editControlId = controlId;
+    editControlId = editsKey ? controlId : 0;
     if (OnInitDialog() <= 0) {
         return 0;
     }
@@ -119,7 +121,7 @@ int Kaltrune_DlgComposite::Open(int controlId, bool macroEditor) {
 }
 
 ui::CPngButton* Kaltrune_DlgComposite::KeyButton() const {
-    return mainWindow.Item<ui::CPngButton>(editControlId);
+    return editsKey ? mainWindow.Item<ui::CPngButton>(editControlId) : nullptr;
 }
 
 int Kaltrune_DlgComposite::OnInitDialog() {
@@ -141,7 +143,7 @@ int Kaltrune_DlgComposite::OnInitDialog() {
     listPages->Fill(language);
     macroPage->Load();
     // 8. The key's record as it is now.
-    storedRecord = ActiveSlotRecord(core, editIndex).value_or(KeyAction{});
+    storedRecord = editsKey ? ActiveSlotRecord(core, editIndex).value_or(KeyAction{}) : KeyAction{};
     choice = KeyChoice::FromRecord(storedRecord, macroOnly);
     macroPageShown = false;
     // 9. Only the macro page for the macro editor.
@@ -193,7 +195,7 @@ void Kaltrune_DlgComposite::PlaceWindow() {
     QScreen* screen = mainWindow.screen() != nullptr ? mainWindow.screen() : QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const ui::CPngButton* button = KeyButton();
-    if (editControlId == IDC_G9 || button == nullptr) {
+    if (macroOnly || button == nullptr) {
         move(CentreOnScreen(size(), available));
         return;
     }
@@ -285,7 +287,9 @@ void Kaltrune_DlgComposite::EnableApply(bool enable) {
 void Kaltrune_DlgComposite::OnApply() {
     macroPage->EndCellEdit(true);
     macroPage->StopRecording();
-    const KeyApplyResult result = ApplyKeySetting(core, editor, editIndex + PROFILE_BLOCK_RECORDS * editLayer, choice);
+    const KeyApplyResult result =
+        editsKey ? ApplyKeySetting(core, editor, editIndex + PROFILE_BLOCK_RECORDS * editLayer, choice)
+                 : ApplyMacroEdits(core, editor);
     macroPage->ShowMacroList();
     EnableApply(false);
     if (result.Changed()) {

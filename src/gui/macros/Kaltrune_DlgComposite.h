@@ -58,8 +58,8 @@ public:
      *         -1 a control that is no key
      */
     int OpenForKey(int controlId);
-    /// The main window's macro-edit button: the dialog as for G9, on its macro page only, whatever mode
-    /// the key view is in.
+    /// The main window's macro-edit button: the dialog on its macro page only, centred, whatever mode
+    /// the key view is in. It edits the macros and no key: its Apply and OK assign nothing.
     int OpenMacroEditor();
     /// Cancels the dialog when it is open. Never refuses.
     bool CloseIfOpen();
@@ -88,6 +88,8 @@ public:
     // What the dialog shows and holds, for the main window and the tests.
     bool ApplyEnabled() const { return applyEnabled; }
     bool MacroOnly() const { return macroOnly; }
+    /// Whether a key is edited: false for the macro editor of the macro-edit button.
+    bool EditsKey() const { return editsKey; }
     unsigned EditIndex() const { return editIndex; }
     int EditControlId() const { return editControlId; }
     const KeyChoice& Choice() const { return choice; }
@@ -146,6 +148,7 @@ private:
     unsigned editIndex = 0;
     int editControlId = 0;
     bool macroOnly = false;
+    bool editsKey = true;
     bool macroPageShown = false;
     int openCount = 0;
     bool applyEnabled = false;

@@ -7,7 +7,9 @@
 #include "model/context.h"
 #include "platform/on_screen_keyboard.h"
 #include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "text/language_texts.h"
+#include "text/safe_format.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +107,9 @@ void SingleKeyPage::StartOnScreenKeyboard() {
             return;
         }
     }
-    dialog.core.prompts.Inform(dialog.core.Text("COMPOSITE_OSK_MISSING"));
+    // The settings file the user is told to edit is the one this program reads, wherever
+    // XDG_CONFIG_HOME puts it.
+    dialog.core.prompts.Inform(FillString(dialog.core.Text("COMPOSITE_OSK_MISSING"), dialog.settings.File().string()));
 }
 
 } // namespace quorvel::macros

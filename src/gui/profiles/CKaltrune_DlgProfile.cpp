@@ -1,16 +1,20 @@
 #include "gui/profiles/CKaltrune_DlgProfile.h"
 
 #include "model/context.h"
+#include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "profiles/active_slot.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_file_list.h"
 #include "profiles/profile_file_name.h"
 #include "profiles/profile_folder.h"
 #include "text/language_texts.h"
+#include "text/safe_format.h"
 
 #include "gui/profiles/profile_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/CReportCtrl.h"
+#include "gui/ui/ColorStatic.h"
 #include "gui/ui/SkinPlacement.h"
 #include "gui/ui/SkinStyle.h"
 #include "gui/ui/StateSurface.h"
@@ -22,12 +26,16 @@
 #include <QKeyEvent>
 
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 namespace quorvel::profiles {
 namespace {
 
 const QString BUTTON_FACE = QStringLiteral("Arial Unicode MS");
 constexpr double BUTTON_POINTS = 10;
+constexpr double TITLE_POINTS = 13;
+constexpr int TITLE_WEIGHT = 700;
 constexpr double LIST_POINTS = 9;
 const QColor TEXT_NORMAL(255, 255, 255);
 const QColor TEXT_HOVER(255, 130, 0);
@@ -57,6 +65,7 @@ const ButtonPlace BUTTONS[] = {{"CONTROL_OK", ui::IDOK, "PROFILE_OK"},
                                {"FUNC_ADD", CKaltrune_DlgProfile::IDC_ADD, "PROFILE_ADD"},
                                {"FUNC_LOAD", CKaltrune_DlgProfile::IDC_LOAD, "PROFILE_LOAD"},
                                {"FUNC_DELETE", CKaltrune_DlgProfile::IDC_DELETE, "PROFILE_DELETE"},
+                               {"FUNC_RESTORE", CKaltrune_DlgProfile::IDC_RESTORE, "PROFILE_RESTORE"},
                                {"CONTROL2_APPLY", CKaltrune_DlgProfile::IDC_APPLY, "PROFILE_APPLY"}};
 
 QString PathText(const std::filesystem::path& path) {
@@ -127,9 +136,10 @@ int CKaltrune_DlgProfile::OnInitDialog() {
             placedButton->setText(Text(button.caption));
         }
     }
-    setWindowTitle(Text("MAIN_CAPTION"));
-    FillProfileList(true);
-    EnableApply(false);
+    const QString title = Text("PROFILE_MANAGER_TITLE");
+    Item<QLabel>(IDC_TITLE)->setText(title);
+    setWindowTitle(title);
+    FillProfileList();
     return 1;
 }
 
@@ -146,12 +156,21 @@ void CKaltrune_DlgProfile::PlaceControls() {
     }
     ui::PlaceControl(list, IniFile(), "BUTTONINFO", "PROGRAM_LIST");
     RegisterControl(IDC_PROFILE_LIST, list);
+    // A slot's row can be made the active one; a file's row can be restored to the keyboard.
     connect(list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row < SLOT_ROWS && row != ActiveRow()) {
+        if (row >= SLOT_ROWS) {
+            OnRestore();
+        } else if (row != ActiveRow()) {
             MarkActive(row);
             EnableApply(true);
         }
     });
+    connect(list, &QTableWidget::itemSelectionChanged, this, &CKaltrune_DlgProfile::EnableRowButtons);
+    auto* title = new ui::ColorStatic(this);
+    title->setFont(ui::SkinFont(BUTTON_FACE, TITLE_POINTS, TITLE_WEIGHT));
+    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui::PlaceControl(title, IniFile(), "BUTTONINFO", "PROFILE_TITLE");
+    RegisterControl(IDC_TITLE, title);
     for (const ButtonPlace& place : BUTTONS) {
         auto* button = new ui::CPngButton(this);
         ui::PlaceImageButton(button, IniFile(), "BUTTONINFO", place.key, {normal, over, down, down, normal});
@@ -170,22 +189,25 @@ void CKaltrune_DlgProfile::SetRow(int row, const QString& name, const QString& f
     }
 }
 
-void CKaltrune_DlgProfile::FillProfileList(bool keepRows) {
+void CKaltrune_DlgProfile::FillProfileList() {
     ui::CReportCtrl* list = List();
     if (list == nullptr) {
         return;
     }
-    if (!keepRows) {
-        list->DeleteAllItems();
-    }
-    const QString folder = PathText(ProfileCachePath(core.paths).parent_path());
+    list->DeleteAllItems();
+    // The slots live in the keyboard, not in a file of their own: their rows name no folder.
     for (int slot = 0; slot < SLOT_ROWS; ++slot) {
         char key[16];
         std::snprintf(key, sizeof(key), "PROFILE_%d", slot + 1);
         const int row = list->InsertItem(slot, QString());
-        SetRow(row, Text(key), folder);
+        SetRow(row, Text(key), Text("PROFILE_ON_KEYBOARD"));
     }
+    for (const std::filesystem::path& file : ReadProfileFileList(settings)) {
+        AppendFileRow(PathText(file));
+    }
+    list->clearSelection();
     MarkActive(GetActiveSlot(core));
+    EnableRowButtons();
     EnableApply(false);
 }
 
@@ -209,13 +231,28 @@ int CKaltrune_DlgProfile::ActiveRow() const {
     return -1;
 }
 
+QString CKaltrune_DlgProfile::RowFile(int row) const {
+    const ui::CReportCtrl* list = List();
+    return row >= SLOT_ROWS && row < list->GetItemCount() ? list->GetItemData(row).toString() : QString();
+}
+
 void CKaltrune_DlgProfile::AppendFileRow(const QString& path) {
     const QFileInfo file(path);
     ui::CReportCtrl* list = List();
     const int row = list->InsertItem(list->GetItemCount(), QString());
     SetRow(row, file.completeBaseName(), QDir::toNativeSeparators(file.absolutePath()));
+    // The row keeps the whole path: name and folder alone lose the file's own extension.
+    list->SetItemData(row, path);
     list->SelectItem(row);
-    EnableApply(true);
+}
+
+void CKaltrune_DlgProfile::EnableRowButtons() {
+    const bool file = !RowFile(List()->GetSelectedItem()).isEmpty();
+    for (const int id : {IDC_DELETE, IDC_RESTORE}) {
+        if (QWidget* button = GetDlgItem(id)) {
+            button->setEnabled(file);
+        }
+    }
 }
 
 void CKaltrune_DlgProfile::OnAdd() {
@@ -236,6 +273,7 @@ void CKaltrune_DlgProfile::OnAdd() {
         return;
     }
     AppendFileRow(chosen);
+    EnableApply(true);
 }
 
 void CKaltrune_DlgProfile::OnLoad() {
@@ -249,6 +287,7 @@ void CKaltrune_DlgProfile::OnLoad() {
     const QString chosen = ui::AskFileName(this, request);
     if (!chosen.isEmpty()) {
         AppendFileRow(chosen);
+        EnableApply(true);
     }
 }
 
@@ -260,22 +299,34 @@ void CKaltrune_DlgProfile::OnDelete() {
         return;
     }
     list->DeleteItem(row);
+    EnableRowButtons();
     EnableApply(true);
 }
 
-void CKaltrune_DlgProfile::OnApply() {
-    ui::CReportCtrl* list = List();
-    const int rows = list->GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        const QString file =
-            QDir(list->GetItemText(row, 2)).filePath(list->GetItemText(row, 1) + QStringLiteral(".ktp"));
-        char name[24];
-        std::snprintf(name, sizeof(name), "PROFILE%02d", row + 1);
-        settings.WriteString(SettingsStore::PROFILES_SECTION, name, file.toStdString());
+void CKaltrune_DlgProfile::OnRestore() {
+    const QString file = RowFile(List()->GetSelectedItem());
+    if (file.isEmpty()) {
+        return;
     }
-    settings.WriteString(SettingsStore::PROFILES_SECTION, "PROFILE00", std::to_string(rows));
+    // A restore replaces all three slots and the macros: never at one click.
+    if (!core.prompts.AskYesNo(FillString(texts.Text("PROFILE_RESTORE_CONFIRM"), file.toStdString()))) {
+        return;
+    }
+    emit restoreRequested(file);
+}
+
+void CKaltrune_DlgProfile::OnApply() {
+    std::vector<std::filesystem::path> files;
+    for (int row = SLOT_ROWS; row < List()->GetItemCount(); ++row) {
+        files.emplace_back(RowFile(row).toStdString());
+    }
     const int active = ActiveRow();
-    EnableApply(false);
+    // A list that was not kept is said so, and Apply stays to try again.
+    const bool kept = WriteProfileFileList(settings, files);
+    EnableApply(!kept);
+    if (!kept) {
+        core.prompts.Inform(FillString(texts.Text("PROFILE_LIST_NOT_SAVED"), settings.File().string()));
+    }
     emit applied(active >= 0 && active < SLOT_ROWS ? active : -1);
 }
 
@@ -296,6 +347,9 @@ void CKaltrune_DlgProfile::OnCommand(int id) {
         return;
     case IDC_DELETE:
         OnDelete();
+        return;
+    case IDC_RESTORE:
+        OnRestore();
         return;
     case IDC_APPLY:
         OnApply();

@@ -1,6 +1,7 @@
 // CKaltrune_DlgProfile: the profile manager (dialog 131). A list of the keyboard's three slots and of
-// profile files the user adds or loads, one of the slots marked active; Apply writes the list to the
-// PROFILES settings and makes the marked slot the keyboard's active one.
+// profile files the user adds or loads, one of the slots marked active; Apply keeps the files in the
+// PROFILES settings, where the next opening finds them, and makes the marked slot the keyboard's
+// active one. A file of the list can be restored to the keyboard.
 #pragma once
 
 #include "gui/ui/CBaseDialog.h"
@@ -30,6 +31,8 @@ public:
     static constexpr int IDC_ADD = 1010;
     static constexpr int IDC_DELETE = 1011;
     static constexpr int IDC_APPLY = 1012;
+    static constexpr int IDC_RESTORE = 1014;
+    static constexpr int IDC_TITLE = 1015;
     /// Rows 0..2 stand for the keyboard's slots; rows after them for files the user added or loaded.
     static constexpr int SLOT_ROWS = 3;
     /// The active mark in the first column.
@@ -47,8 +50,9 @@ public:
     void OnCancel() override;
     void OnCommand(int id) override;
 
-    /// Unless `keepRows`, deletes every row first; then a row per slot, the active slot marked.
-    void FillProfileList(bool keepRows);
+    /// The rows afresh: one per slot (on the keyboard, no file), the active slot marked, then the
+    /// files kept in the settings; Apply disabled.
+    void FillProfileList();
     /// Marks the row of `slot` active (another slot's mark goes); −1 leaves no row marked.
     void MarkActive(int slot);
     /// Closes the manager when it is open. It never refuses: true.
@@ -57,6 +61,8 @@ public:
     void OnAdd();
     void OnLoad();
     void OnDelete();
+    /// The selected file's row: after the user's Yes ("PROFILE_RESTORE_CONFIRM"), restoreRequested.
+    void OnRestore();
     void OnApply();
     void EnableApply(bool enable);
 
@@ -65,11 +71,15 @@ public:
     ui::CReportCtrl* List() const;
     /// The row carrying the active mark, −1 when none.
     int ActiveRow() const;
+    /// The file of a file's row; empty for a slot's row.
+    QString RowFile(int row) const;
 
 signals:
     /// Apply wrote the settings and set `slot` active (−1: no row marked); the keyboard's
     /// configuration is to be loaded again.
     void applied(int slot);
+    /// The user chose to restore `file` to the keyboard, as the window's restore does.
+    void restoreRequested(const QString& file);
     /// F1: the program's help.
     void helpRequested();
 
@@ -79,6 +89,8 @@ protected:
 private:
     void PlaceControls();
     void AppendFileRow(const QString& path);
+    /// Delete and Restore act on a file's row only: enabled while one is selected.
+    void EnableRowButtons();
     void SetRow(int row, const QString& name, const QString& folder);
     QString Text(const char* key) const;
     /// A text of the language file, or `fallback` when the file lacks the key.

@@ -42,6 +42,8 @@ ProfileControls::ProfileControls(ui::CBaseDialog& window_, CoreContext& core_, c
     , manager(core_, texts_, settings_, &window_) {
     connect(&manager, &CKaltrune_DlgProfile::applied, this, &ProfileControls::OnManagerApplied);
     connect(&manager, &CKaltrune_DlgProfile::helpRequested, this, &ProfileControls::helpRequested);
+    connect(&manager, &CKaltrune_DlgProfile::restoreRequested, this,
+            [this](const QString& file) { RestoreFile(file); });
 }
 
 bool ProfileControls::OnCommand(int id) {
@@ -132,12 +134,17 @@ void ProfileControls::OnProfileButton(int slot) {
 }
 
 void ProfileControls::OnDefaultButton() {
-    if (!core.prompts.AskYesNo(texts.Text("MAIN_PROMPT_DEFAULT"))) {
-        return;
-    }
     const int slot = GetActiveSlot(core);
     if (!IsSlot(slot)) {
         return; // no slot to reset
+    }
+    // The lighting half is reset only while the light switch is on: the question says so then.
+    const bool lighting = lightSwitchOn && lightSwitchOn();
+    const std::string question =
+        FillString(texts.Text(lighting ? "MAIN_PROMPT_DEFAULT_LIGHTING" : "MAIN_PROMPT_DEFAULT"),
+                   texts.Text("PROFILE_" + std::to_string(slot + 1)));
+    if (!core.prompts.AskYesNo(question)) {
+        return;
     }
     emit defaultKeysRequested();
     emit lightingDefaultsRequested(slot);
@@ -179,8 +186,12 @@ void ProfileControls::OnRestore() {
     if (chosen.isEmpty()) {
         return;
     }
+    RestoreFile(chosen);
+}
+
+void ProfileControls::RestoreFile(const QString& file) {
     // The core checks and reads the file before anything is replaced and says what went wrong.
-    const TransferResult restored = RestoreProfile(core, chosen.toStdString());
+    const TransferResult restored = RestoreProfile(core, file.toStdString());
     if (restored.step == TransferStep::ProfileFile || restored.step == TransferStep::FactoryKeyTable) {
         return; // refused before anything was replaced or sent
     }

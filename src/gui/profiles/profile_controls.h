@@ -44,12 +44,20 @@ public:
     int SwitchProfile(int slot);
     /// Profile button of slot `slot`: the lighting panel shows that profile; the slot becomes active.
     void OnProfileButton(int slot);
-    /// After the user's Yes: the active slot's keys and the shown bank's G keys return to their
-    /// defaults (the lighting panel resets its half) and the window's Apply runs.
+    /**
+     * After the user's Yes: the active slot's keys and the shown bank's G keys return to their
+     * defaults (the lighting panel resets its half while its switch is on) and the window's Apply
+     * runs. The question names the profile and what is reset in the state the window is in:
+     * "MAIN_PROMPT_DEFAULT", or "MAIN_PROMPT_DEFAULT_LIGHTING" while the light switch is on. With
+     * the active slot unknown there is nothing to reset and nothing is asked.
+     */
     void OnDefaultButton();
     void OnProfileManager();
-    /// Restore from a file the user chooses: check, read, save to the cache and send all three slots.
+    /// Restore from a file the user chooses: RestoreFile().
     void OnRestore();
+    /// Restores `file`: check, read, send all three slots and the macros, then save to the cache; a
+    /// failure is told. The profile manager's restore of a listed file comes here too.
+    void RestoreFile(const QString& file);
     /// Backup of the configuration as it stands (unapplied changes included) to a file the user
     /// chooses. Refused ("MAIN_BACKUP_NOT_READ") while blank settings stand in for the keyboard's
     /// unread ones; a file that cannot be written is told ("MAIN_BACKUP_FAILED" with its path).
@@ -65,6 +73,8 @@ public:
     void SetMainApplyEnabled(bool enabled) { mainApplyEnabled = enabled; }
     /// How to know whether the key-setting dialog is open; none: it never is.
     void SetKeySettingOpenCheck(std::function<bool()> check) { keySettingOpen = std::move(check); }
+    /// How to know whether the light switch is on (Default then resets the lighting too); none: off.
+    void SetLightSwitchCheck(std::function<bool()> check) { lightSwitchOn = std::move(check); }
 
     QMenu* Menu() { return &menu; }
     CKaltrune_DlgProfile& Manager() { return manager; }
@@ -104,6 +114,7 @@ private:
     QMenu menu;
     CKaltrune_DlgProfile manager;
     std::function<bool()> keySettingOpen;
+    std::function<bool()> lightSwitchOn;
     bool mainApplyEnabled = false;
     bool promptShowing = false;
 };

@@ -118,7 +118,10 @@ TEST_F(MacroEditorTest, DeletedIdIsReusedAndItsKeysLoseTheirAssignmentOnWriteBac
     harness.prompts.QueueAnswer(true);
     ASSERT_EQ(editor.DeleteCurrentMacro(), DeleteMacroResult::Deleted);
     ASSERT_EQ(harness.prompts.Log().size(), 1u);
-    EXPECT_EQ(harness.prompts.Log()[0].text, harness.context->Text("MACRO_DELETE_CONFIRM_OF_KEYS"));
+    // The question names every key the write-back below clears, whatever its slot or bank.
+    EXPECT_EQ(harness.prompts.Log()[0].text,
+              FillString(harness.context->Text("MACRO_DELETE_CONFIRM_OF_KEYS"),
+                         "Profile 1: G1 of bank B; Profile 2: A; Profile 3: B"));
     EXPECT_EQ(editor.CurrentMacro(), 0) << "the macro before the deleted one";
     editor.AddMacro();
     EXPECT_EQ(editor.Macro(2).MacroId(), 2) << "the lowest free id";

@@ -245,12 +245,13 @@ TEST_F(KeyboardViewTest, ClicksGoToTheKeySettingHookOrToThePainterAndFnNeverSets
         }
     }
     main.Lighting().SetLightSwitch(false);
-    // The macro button opens the key-setting dialog for macros only, as G9 does.
+    // The macro button opens the key-setting dialog for macros only, for no key.
     main.KeySetting().CloseIfOpen();
     QTest::mouseClick(main.GetDlgItem(IDC_MACRO_EDITOR), Qt::LeftButton);
     EXPECT_TRUE(main.KeySetting().isVisible());
     EXPECT_TRUE(main.KeySetting().MacroOnly());
-    EXPECT_EQ(main.KeySetting().EditControlId(), IDC_G_KEYS[8]);
+    EXPECT_FALSE(main.KeySetting().EditsKey());
+    EXPECT_EQ(main.KeySetting().EditControlId(), 0);
     main.KeySetting().CloseIfOpen();
 }
 

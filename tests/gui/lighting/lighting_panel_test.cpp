@@ -482,6 +482,8 @@ TEST_F(LightingPanelTest, DefaultResetsTheLightingOnlyWhileTheSwitchIsOn) {
     answers = {true};
     Click(profiles::IDC_DEFAULT);
     ASSERT_EQ(shown.size(), 1u);
+    // The question says what is reset: the keys alone while the switch is off...
+    EXPECT_EQ(shown[0].text, Lang("MAIN_PROMPT_DEFAULT").replace(QStringLiteral("%s"), Lang("PROFILE_1")));
     EXPECT_EQ(LightingRecordOf(0)[LIGHT_MODE_OFFSET], 6);
     EXPECT_EQ(LightingRecordOf(0)[LIGHT_BRIGHTNESS_OFFSET], 1);
 
@@ -489,7 +491,8 @@ TEST_F(LightingPanelTest, DefaultResetsTheLightingOnlyWhileTheSwitchIsOn) {
     answers = {true};
     Click(profiles::IDC_DEFAULT);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].text, Lang("MAIN_PROMPT_DEFAULT"));
+    // ...and the lighting, the user modes and the report rate too while it is on.
+    EXPECT_EQ(shown[1].text, Lang("MAIN_PROMPT_DEFAULT_LIGHTING").replace(QStringLiteral("%s"), Lang("PROFILE_1")));
     const auto defaults = DefaultLightingRecord();
     const LightingBlock record = LightingRecordOf(0);
     EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), record.begin()));

@@ -157,7 +157,9 @@ TEST_F(KeySettingTest, MacroEditButtonCentresTheDialogOnItsMacroPageOnly) {
     window->OnCommand(IDC_MACRO_EDITOR);
     ASSERT_SOON(Dialog().isVisible());
     EXPECT_TRUE(Dialog().MacroOnly());
-    EXPECT_EQ(Dialog().EditIndex(), GKeyRecordIndex(8, 0));
+    EXPECT_FALSE(Dialog().EditsKey());
+    // It is open for no key: G9's button does not look chosen.
+    EXPECT_FALSE(window->Item<ui::CPngButton>(ID_G9)->IsSelected());
     const QRect screen = Dialog().screen()->availableGeometry();
     EXPECT_LE((Dialog().geometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_TRUE(Control(IDC_EVENT_LIST)->isVisible());
@@ -439,7 +441,10 @@ TEST_F(KeySettingTest, OnScreenKeyboardStartsOrIsSaidToBeMissing) {
     OpenFor(ID_KEY_A);
     Click(IDC_OSK);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown.front().text, Lang("COMPOSITE_OSK_MISSING"));
+    // It names the settings file the program reads, in the test's own configuration folder.
+    const QString settingsFile = QString::fromStdString(context->settings.File().string());
+    ASSERT_TRUE(settingsFile.startsWith(scratch.path()));
+    EXPECT_EQ(shown.front().text, Lang("COMPOSITE_OSK_MISSING").replace(QStringLiteral("%s"), settingsFile));
     EXPECT_TRUE(Dialog().KeyboardGrabbed()); // the grab came back after the message
 
     context->environment.Set("PATH", bin.path().toStdString());

@@ -2,9 +2,11 @@
 // the macro list, and what reaches the WorkingSet on Apply and on Cancel.
 #include "key_setting_fixture.h"
 
+#include "gui/app/main_ids.h"
 #include "gui/macros/composite_ids.h"
 #include "gui/ui/CReportCtrl.h"
 #include "macros/macro_record.h"
+#include "model/key_matrix.h"
 #include "model/utf16.h"
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <functional>
 #include <mutex>
 
 namespace quorvel::app::test {
@@ -25,6 +28,14 @@ const QString DOWN = QStringLiteral("↓");
 const QString UP = QStringLiteral("  ↑");
 
 class MacroPageTest : public KeySettingFixture {
+public:
+    /// Shows macro `index` of the macro list, as choosing it there does.
+    void ShowMacroAt(int index) {
+        auto* combo = Dialog().Item<QComboBox>(IDC_MACRO_COMBO);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
 protected:
     /// Opens the macro page for G1 with a fresh macro made by Add.
     void OpenWithNewMacro() {
@@ -190,7 +201,8 @@ TEST_F(MacroPageTest, AddNamesNumberedAndIdsReused) {
     answers = {true}; // yes, delete although a key plays it
     Click(IDC_MACRO_DELETE);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, Lang("MACRO_DELETE_CONFIRM_OF_KEYS"));
+    EXPECT_EQ(shown[0].text, Lang("MACRO_DELETE_CONFIRM_OF_KEYS")
+                                 .replace(QStringLiteral("%s"), Lang("PROFILE_1") + QStringLiteral(": ") + B()));
     EXPECT_EQ(MacroNames(), (QStringList{"One", "Three"}));
     Click(IDC_MACRO_ADD);
     Click(ui::IDOK);
@@ -313,6 +325,118 @@ TEST_F(MacroPageTest, MemoryFigureFollowsTheMacros) {
     Click(IDC_MACRO_ADD);
     Click(IDC_MACRO_DELETE);
     EXPECT_EQ(figure->text(), filled("MACRO_MEMORY_TIGHT", 16 + 2 + 4 + 16, 38));
+}
+
+// The Macros button's editor edits the macros and no key: its Apply and OK neither give G9 the macro
+// shown nor take G9's assignment when no macro is left.
+TEST_F(MacroPageTest, TheMacrosButtonsEditorAssignsNoKey) {
+    const unsigned g9 = GKeyRecordIndex(8, 0);
+    const KeyAction sendsB{KIND_KEY, 0x0309, 0x30, 0, 0};
+    const struct Case {
+        const char* what;
+        KeyAction g9;
+        std::function<void(MacroPageTest&)> act;
+        std::size_t macrosAfter;
+    } cases[] = {
+        {"G9 plays a macro, another one shown",
+         {KIND_MACRO, 3, 1, 0, 0},
+         [](MacroPageTest& t) { t.ShowMacroAt(1); },
+         2},
+        {"G9 sends a key, a macro added and applied", sendsB,
+         [](MacroPageTest& t) {
+             t.Click(IDC_MACRO_ADD);
+             t.Click(IDC_COMPOSITE_APPLY);
+         },
+         3},
+        {"G9 sends a key, no macro left", sendsB,
+         [](MacroPageTest& t) {
+             t.Click(IDC_MACRO_DELETE);
+             t.Click(IDC_MACRO_DELETE);
+         },
+         0},
+    };
+    StartWithKeyboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWorkingMacros({Macro(1, u"One", {{0, 0x1E, 0}}), Macro(2, u"Two", {{0, 0x30, 0}})});
+        SetRecord(g9, c.g9);
+        window->EnableApply(false);
+        window->OnCommand(IDC_MACRO_EDITOR);
+        ASSERT_SOON(Dialog().isVisible());
+        c.act(*this);
+        Click(ui::IDOK);
+        ASSERT_FALSE(Dialog().isVisible());
+        EXPECT_EQ(WorkingMacros().size(), c.macrosAfter);
+        EXPECT_EQ(Record(g9), c.g9);
+        // Only a change of the macros is something for the main window's Apply to send.
+        EXPECT_EQ(window->ApplyEnabled(), c.macrosAfter != 2 ? 1 : 0);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// Deleting a macro names every key that plays it, of every profile and both G-key banks (G1 of bank A
+// too); after Yes, Apply takes it from exactly those keys, also in the keyboard's memory.
+TEST_F(MacroPageTest, DeletingAMacroNamesEveryKeyThatPlaysItAndApplyClearsThoseOnTheKeyboard) {
+    StartWithKeyboard();
+    WorkingSet set;
+    set.image = MakeBlankImage();
+    set.macros = {Macro(1, u"One", {{0, 0x1E, 0}, {0, 0x1E, 1}}), Macro(2, u"Two", {{0, 0x30, 0}, {0, 0x30, 1}})};
+    const struct {
+        unsigned slot;
+        unsigned index;
+    } players[] = {{0, GKeyRecordIndex(0, 0)}, {1, ROW_C}, {2, GKeyRecordIndex(2, 1)}};
+    for (const auto& player : players) {
+        set.image->SetRecord(RecordAddress(player.slot, player.index), {KIND_MACRO, 1, 1, 1, 0});
+    }
+    set.image->SetRecord(RecordAddress(0, ROW_A), {KIND_MACRO, 1, 2, 0, 0}); // the other macro
+    auto expected = std::make_unique<ProfileImage>(*set.image);
+    LoadWorkingSet(set);
+    window->EnableApply(true);
+    window->OnCommand(IDC_APPLY);
+    ASSERT_EQ(window->ApplyEnabled(), 0);
+    ASSERT_TRUE(shown.empty());
+
+    window->OnCommand(IDC_MACRO_EDITOR);
+    ASSERT_SOON(Dialog().isVisible());
+    ASSERT_EQ(Dialog().Item<QComboBox>(IDC_MACRO_COMBO)->currentText(), QStringLiteral("One"));
+    const QString question =
+        Lang("MACRO_DELETE_CONFIRM_OF_KEYS")
+            .replace(QStringLiteral("%s"),
+                     QStringLiteral("%1: G1 of bank A; %2: %3; %4: G3 of bank B")
+                         .arg(Lang("PROFILE_1"), Lang("PROFILE_2"), Lang("IDS_KEYBOARD_C"), Lang("PROFILE_3")));
+    answers = {false};
+    Click(IDC_MACRO_DELETE);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, question);
+    EXPECT_EQ(MacroNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    answers = {true};
+    Click(IDC_MACRO_DELETE);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, question);
+    EXPECT_EQ(MacroNames(), QStringList{QStringLiteral("Two")});
+    Click(ui::IDOK);
+    ASSERT_EQ(window->ApplyEnabled(), 1);
+    window->OnCommand(IDC_APPLY);
+    ASSERT_EQ(window->ApplyEnabled(), 0);
+
+    // Those keys are back to their defaults (a G key keeps its G code); A still plays the other macro.
+    for (const auto& player : players) {
+        const bool gKey = player.index >= G_KEY_FIRST_RECORD;
+        const KeyAction cleared{KIND_DEFAULT,
+                                gKey ? GKeyCodeOfRecord(player.index - G_KEY_FIRST_RECORD) : std::uint16_t{0}, 0, 1, 0};
+        expected->SetRecord(RecordAddress(player.slot, player.index), cleared);
+        std::lock_guard lock(context->core.workingLock);
+        EXPECT_EQ(context->core.working.image->Record(RecordAddress(player.slot, player.index)), cleared);
+    }
+    KeyMatrix factory{};
+    SimControl::Get().readArea(SIM_AREA_FACTORY_KEYMAP, 0, factory.data(), static_cast<std::uint32_t>(factory.size()));
+    const std::vector<MacroRecord> left = WorkingMacros();
+    ASSERT_EQ(left.size(), 1u);
+    for (unsigned slot = 0; slot < 3; ++slot) {
+        const KeyMatrix matrix = EncodeKeyMatrix(*expected, slot, factory, left);
+        EXPECT_EQ(KeyMatrixOf(static_cast<int>(slot)), std::vector<std::uint8_t>(matrix.begin(), matrix.end()))
+            << "slot " << slot;
+    }
 }
 
 } // namespace

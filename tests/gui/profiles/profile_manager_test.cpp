@@ -1,5 +1,6 @@
 // The profile manager: its list, adding, loading and deleting files, the active mark, Apply into the
-// settings and the keyboard, and closing it when the keyboard goes or the program ends.
+// settings and the keyboard, the list read back at the next opening and the next start, restoring a
+// listed file to the keyboard, and closing it when the keyboard goes or the program ends.
 #include "profile_fixture.h"
 
 #include "macros/macro_block.h"
@@ -9,6 +10,8 @@
 #include "gui/app/main_ids.h"
 #include "gui/ui/CReportCtrl.h"
 #include "gui/ui/WindowMessage.h"
+
+#include <QLabel>
 
 #include <QFile>
 #include <QHeaderView>
@@ -35,6 +38,17 @@ protected:
     std::string Setting(const char* name) const {
         return context->settings.ReadString(SettingsStore::PROFILES_SECTION, name, "<none>");
     }
+    /// The names and the files of the rows after the slots'.
+    QStringList FileRows() {
+        QStringList rows;
+        for (int row = CKaltrune_DlgProfile::SLOT_ROWS; row < List()->GetItemCount(); ++row) {
+            rows << List()->GetItemText(row, 1) + QStringLiteral(" = ") + Profiles().Manager().RowFile(row);
+        }
+        return rows;
+    }
+    void DoubleClickRow(int row) {
+        DoubleClick(List()->viewport(), List()->visualRect(List()->model()->index(row, 1)).center());
+    }
     QStringList Headings() {
         QStringList headings;
         for (int column = 0; column < List()->columnCount(); ++column) {
@@ -51,20 +65,33 @@ TEST_F(ProfileManagerTest, ListsTheSlotsWithTheActiveOneMarked) {
     EXPECT_EQ(manager.OpenCount(), 1);
     EXPECT_TRUE(manager.isModal());
     EXPECT_EQ(Headings(), (QStringList{QStringLiteral("Active"), QStringLiteral("Name"), QStringLiteral("Folder")}));
+    // Its title, on the dialog and for the window system.
+    auto* title = manager.Item<QLabel>(CKaltrune_DlgProfile::IDC_TITLE);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_FALSE(title->geometry().isEmpty());
+    EXPECT_EQ(title->text(), Lang("PROFILE_MANAGER_TITLE"));
+    EXPECT_EQ(manager.windowTitle(), Lang("PROFILE_MANAGER_TITLE"));
+    // The slots are on the keyboard, in no folder and no file.
     ASSERT_EQ(List()->GetItemCount(), 3);
-    const QString folder = QString::fromStdString(ProfileCachePath(context->paths).parent_path().string());
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(List()->GetItemText(row, 0), row == 1 ? CKaltrune_DlgProfile::ACTIVE_MARK : QString());
         EXPECT_EQ(List()->GetItemText(row, 1), Lang(("PROFILE_" + std::to_string(row + 1)).c_str()));
-        EXPECT_EQ(List()->GetItemText(row, 2), folder);
+        EXPECT_EQ(List()->GetItemText(row, 2), Lang("PROFILE_ON_KEYBOARD"));
+        EXPECT_TRUE(manager.RowFile(row).isEmpty());
     }
     for (const auto& [id, key] : {std::pair{CKaltrune_DlgProfile::IDC_ADD, "PROFILE_ADD"},
                                   std::pair{CKaltrune_DlgProfile::IDC_LOAD, "PROFILE_LOAD"},
                                   std::pair{CKaltrune_DlgProfile::IDC_DELETE, "PROFILE_DELETE"},
+                                  std::pair{CKaltrune_DlgProfile::IDC_RESTORE, "PROFILE_RESTORE"},
                                   std::pair{CKaltrune_DlgProfile::IDC_APPLY, "PROFILE_APPLY"}}) {
         EXPECT_EQ(ManagerButton(id)->text(), Lang(key)) << key;
     }
     EXPECT_FALSE(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY)->isEnabled());
+    // Delete and Restore are for files' rows.
+    List()->SelectItem(0);
+    EXPECT_FALSE(ManagerButton(CKaltrune_DlgProfile::IDC_DELETE)->isEnabled());
+    EXPECT_FALSE(ManagerButton(CKaltrune_DlgProfile::IDC_RESTORE)->isEnabled());
     // F1 opens the help page.
     QTest::keyClick(&manager, Qt::Key_F1);
     ASSERT_EQ(opened.size(), 1u);
@@ -117,7 +144,9 @@ TEST_F(ProfileManagerTest, AddProposesASafeNameInThePerUserFolderAndCreatesABlan
     ASSERT_EQ(List()->GetItemCount(), 4);
     EXPECT_EQ(List()->GetItemText(3, 1), QStringLiteral("mine"));
     EXPECT_EQ(List()->GetItemText(3, 2), scratch.path());
+    EXPECT_EQ(manager.RowFile(3), chosen);
     EXPECT_EQ(manager.ApplyEnabled(), 1);
+    EXPECT_TRUE(ManagerButton(CKaltrune_DlgProfile::IDC_RESTORE)->isEnabled()); // the new row is selected
 
     // Cancelled there, nothing reaches the settings.
     QTest::mouseClick(ManagerButton(ui::IDCANCEL), Qt::LeftButton);
@@ -153,9 +182,9 @@ TEST_F(ProfileManagerTest, ApplyWritesTheRowsAndMakesTheMarkedSlotActive) {
     main.EnableApply(true);
 
     QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    // The rows of the slots are counted, and name no file.
     EXPECT_EQ(Setting("PROFILE00"), "4");
-    const std::string folder = ProfileCachePath(context->paths).parent_path().string();
-    EXPECT_EQ(Setting("PROFILE01"), folder + "/" + Lang("PROFILE_1").toStdString() + ".ktp");
+    EXPECT_EQ(Setting("PROFILE01"), "");
     EXPECT_EQ(Setting("PROFILE04"), loaded.toStdString());
     EXPECT_EQ(KeyboardSlot(), 2);
     EXPECT_TRUE(Button(profiles::IDC_PROFILE3)->IsSelected());
@@ -230,6 +259,129 @@ TEST_F(ProfileManagerTest, ClosedWhenTheKeyboardGoesAndAtExit) {
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(manager.isVisible());
     EXPECT_EQ(manager.OpenCount(), 0);
+}
+
+// The files' rows are read back from the settings: at the next opening and at the next start of the
+// program. Each keeps its whole path, whatever its extension; Cancel keeps the list as applied.
+TEST_F(ProfileManagerTest, TheFilesAreListedAgainAtTheNextOpeningAndTheNextStart) {
+    Start(0);
+    CKaltrune_DlgProfile* manager = &OpenManager();
+    const QString first = Scratch("first.ktp");
+    const QString second = Scratch("second.backup");
+    for (const QString& file : {first, second}) {
+        ASSERT_EQ(CreateBlankProfileFile(file.toStdString()), 1);
+    }
+    fileAnswers = {first, second};
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
+    const QStringList listed = {QStringLiteral("first = ") + first, QStringLiteral("second = ") + second};
+    ASSERT_EQ(FileRows(), listed);
+    QTest::mouseClick(ManagerButton(ui::IDOK), Qt::LeftButton);
+    ASSERT_FALSE(manager->isVisible());
+
+    OpenManager();
+    ASSERT_TRUE(manager->isVisible());
+    EXPECT_EQ(FileRows(), listed);
+    EXPECT_EQ(List()->GetItemText(3, 2), scratch.path());
+    EXPECT_EQ(manager->ActiveRow(), 0);
+    EXPECT_EQ(manager->ApplyEnabled(), 0);
+    // A row deleted and cancelled stays listed.
+    List()->SelectItem(3);
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_DELETE), Qt::LeftButton);
+    ASSERT_EQ(FileRows(), QStringList{listed[1]});
+    QTest::mouseClick(ManagerButton(ui::IDCANCEL), Qt::LeftButton);
+
+    // The program started again, on the same settings, with the keyboard's slot 1 active.
+    ASSERT_SOON(Session().HandlingsInProgress() == 0);
+    window.reset();
+    UseProgramFolder(QUORVEL_BUILD_DIR);
+    Start(1);
+    manager = &OpenManager();
+    ASSERT_TRUE(manager->isVisible());
+    EXPECT_EQ(FileRows(), listed);
+    EXPECT_EQ(manager->ActiveRow(), 1);
+    Shoot(manager, "profile_manager_files.png");
+}
+
+// A list the settings cannot take is not reported kept: the user is told, and Apply stays to try again.
+TEST_F(ProfileManagerTest, AListThatCannotBeSavedIsSaidSo) {
+    Start(0);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    const QString file = Scratch("mine.ktp");
+    ASSERT_EQ(CreateBlankProfileFile(file.toStdString()), 1);
+    fileAnswers = {file};
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
+    // Something that is no file stands where the settings file should be.
+    const std::filesystem::path settingsFile = context->settings.File();
+    std::filesystem::remove(settingsFile);
+    ASSERT_TRUE(std::filesystem::create_directory(settingsFile));
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(
+        shown[0].text,
+        Lang("PROFILE_LIST_NOT_SAVED").replace(QStringLiteral("%s"), QString::fromStdString(settingsFile.string())));
+    EXPECT_EQ(manager.ApplyEnabled(), 1);
+    EXPECT_EQ(FileRows(), QStringList{QStringLiteral("mine = ") + file});
+}
+
+// A file's row has one use: restored to the keyboard after the user's Yes, as the window's restore
+// restores a file, never made the active one.
+TEST_F(ProfileManagerTest, AListedFileIsRestoredToTheKeyboardAfterYes) {
+    CKaltruneDlg& main = Start(0);
+    WorkingSet set;
+    set.image = MakeBlankImage();
+    const KeyAction aSendsB = Assignment(KIND_KEY, 0x30);
+    set.image->SetRecord(RecordAddress(1, ROW_A), aSendsB);
+    const QString file = Scratch("kept.ktp");
+    ASSERT_TRUE(WriteProfileFile(file.toStdString(), set));
+    const QString gone = Scratch("gone.ktp");
+    ASSERT_EQ(CreateBlankProfileFile(gone.toStdString()), 1);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    fileAnswers = {file, gone};
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
+    const std::vector<std::uint8_t> before = KeyMatrixOf(1);
+    ASSERT_NE(before, Encoded(*set.image, 1));
+    SetWorkingRecord(0, ROW_A, Assignment(KIND_DISABLED, 0)); // a change not applied yet
+    main.EnableApply(true);
+    const QString question = Lang("PROFILE_RESTORE_CONFIRM").replace(QStringLiteral("%s"), file);
+
+    // No: nothing is sent.
+    List()->SelectItem(3);
+    ASSERT_TRUE(ManagerButton(CKaltrune_DlgProfile::IDC_RESTORE)->isEnabled());
+    answers = {false};
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_RESTORE), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, QtPrompts::Kind::AskYesNo);
+    EXPECT_EQ(shown[0].text, question);
+    EXPECT_EQ(KeyMatrixOf(1), before);
+    EXPECT_EQ(WorkingRecord(0, ROW_A), Assignment(KIND_DISABLED, 0));
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+
+    // Yes (here by a double click on the row): the keyboard holds the file, and so does the window.
+    answers = {true};
+    DoubleClickRow(3);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, question);
+    EXPECT_EQ(KeyMatrixOf(1), Encoded(*set.image, 1));
+    EXPECT_EQ(WorkingRecord(1, ROW_A), aSendsB);
+    EXPECT_EQ(WorkingRecord(0, ROW_A), KeyAction{});
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_EQ(manager.ActiveRow(), 0); // a file is never the active profile
+    EXPECT_EQ(KeyboardSlot(), 0);
+
+    // A listed file that is gone is refused as the window's restore refuses it; nothing is sent.
+    ASSERT_TRUE(QFile::remove(gone));
+    const auto restored = KeyMatrixOf(1);
+    answers = {true};
+    List()->SelectItem(4);
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_RESTORE), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[2].text, Lang("PROFILE_RESTORE_CONFIRM").replace(QStringLiteral("%s"), gone));
+    EXPECT_EQ(shown[3].text, Lang("MAIN_PROMPT_INPORT"));
+    EXPECT_EQ(KeyMatrixOf(1), restored);
+    EXPECT_EQ(WorkingRecord(1, ROW_A), aSendsB);
+    EXPECT_TRUE(manager.isVisible());
 }
 
 } // namespace

@@ -213,7 +213,8 @@ TEST_P(DefaultButtonTest, ClearsTheActiveSlotsKeysOnTheKeyboardOnlyAfterYes) {
     answers = {yes};
     QTest::mouseClick(Button(IDC_DEFAULT), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, Lang("MAIN_PROMPT_DEFAULT"));
+    // The question names the profile; with the light switch off it speaks of keys alone.
+    EXPECT_EQ(shown[0].text, Lang("MAIN_PROMPT_DEFAULT").replace(QStringLiteral("%s"), Lang("PROFILE_1")));
     EXPECT_EQ(KeyMatrixOf(1), slot1);
     EXPECT_EQ(main.ApplyEnabled(), 0);
     if (!yes) {
