@@ -161,6 +161,19 @@ int ProfileControls::TellSwitchFailed() {
 }
 
 void ProfileControls::OnManagerApplied(int slot) {
+    // Reading the keyboard again replaces the main window's changes not yet applied: they are asked
+    // about first, as a switch asks, and a failed Apply keeps them and everything as it was.
+    if (mainApplyEnabled && !promptShowing) {
+        promptShowing = true;
+        const bool apply = core.prompts.AskYesNo(texts.Text("PROFILE_SELECT_PROMPT"));
+        promptShowing = false;
+        if (apply) {
+            emit applyRequested();
+            if (mainApplyEnabled) {
+                return;
+            }
+        }
+    }
     if (SetActiveSlot(core, slot) != RESULT_DONE) {
         TellSwitchFailed();
     }

@@ -239,6 +239,59 @@ TEST_F(ProfileManagerTest, ApplyWhoseSlotOrReadFailsSaysSo) {
 }
 
 // The manager never stays open over a hidden window against no keyboard, nor past the exit.
+// The manager's Apply reads the keyboard again, which would replace the main window's changes not
+// yet applied: they are asked about first, and a failed Apply keeps them and the slot.
+TEST_F(ProfileManagerTest, ApplyAsksAboutTheWindowsChangesNotYetApplied) {
+    constexpr KeyCode CODE_B = 0x30;
+    CKaltruneDlg& main = Start(0);
+    const auto factory = KeyMatrixOf(0);
+    CKaltrune_DlgProfile& manager = OpenManager();
+    const auto markThirdSlotAndApply = [&] {
+        const QRect cell = List()->visualRect(List()->model()->index(2, 1));
+        DoubleClick(List()->viewport(), cell.center());
+        QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    };
+    const auto edit = [&] {
+        SetWorkingRecord(0, ROW_A, Assignment(KIND_KEY, CODE_B));
+        main.EnableApply(true);
+    };
+
+    // Yes, but the keyboard takes nothing: the change stays, and so does the slot.
+    edit();
+    answers = {true};
+    SimControl::Get().setFaults("reject:1000");
+    markThirdSlotAndApply();
+    SimControl::Get().setFaults("");
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("PROFILE_SELECT_PROMPT"));
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_EQ(WorkingRecord(0, ROW_A), Assignment(KIND_KEY, CODE_B));
+    EXPECT_EQ(KeyboardSlot(), 0);
+
+    // Yes: the change reaches the keyboard before the slot changes.
+    shown.clear();
+    answers = {true};
+    manager.EnableApply(true);
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_NE(KeyMatrixOf(0), factory);
+    EXPECT_EQ(KeyboardSlot(), 2);
+    EXPECT_EQ(WorkingRecord(0, ROW_A), Assignment(KIND_KEY, CODE_B));
+
+    // No: the change is dropped, as the question says.
+    SetWorkingRecord(1, ROW_A, Assignment(KIND_DISABLED, 0));
+    main.EnableApply(true);
+    shown.clear();
+    answers = {false};
+    const QRect first = List()->visualRect(List()->model()->index(0, 1));
+    DoubleClick(List()->viewport(), first.center());
+    QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_EQ(KeyboardSlot(), 0);
+    EXPECT_EQ(WorkingRecord(1, ROW_A), KeyAction{});
+}
+
 TEST_F(ProfileManagerTest, ClosedWhenTheKeyboardGoesAndAtExit) {
     CKaltruneDlg& main = Start(0);
     CKaltrune_DlgProfile& manager = OpenManager();
