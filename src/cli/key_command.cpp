@@ -193,7 +193,7 @@ private:
         }
 
         const std::filesystem::path cache = ProfileCachePath(context.paths);
-        const TransferResult sent = BuildAppliedSet(context, UploadRequest{{target}, !noVerify});
+        const TransferResult sent = BuildAppliedSet(context, UploadRequest{{target}, !noVerify, true});
         if (!sent.Ok()) {
             session.Error("the keys were not assigned: " + TransferFailure(sent, TransferDirection::ToKeyboard, cache,
                                                                            session.KeyboardCount() == 0,

@@ -112,12 +112,34 @@ int DeviceCommands::WriteKeymap(std::span<const std::uint8_t, KEY_MATRIX_BYTES> 
     return WritePieces(CMD_WRITE_KEYMAP, KeymapBase(profile), matrix);
 }
 
+int DeviceCommands::ReadKeymapAt(std::span<std::uint8_t> buffer, int profile, std::size_t offset) {
+    if (!ProfileInRange(profile) || offset > KEY_MATRIX_BYTES || buffer.size() > KEY_MATRIX_BYTES - offset) {
+        return RESULT_SLOT_OUT_OF_RANGE;
+    }
+    return ReadPieces(CMD_READ_KEYMAP, static_cast<std::uint16_t>(KeymapBase(profile) + offset), buffer);
+}
+
+int DeviceCommands::WriteKeymapAt(std::span<const std::uint8_t> data, int profile, std::size_t offset) {
+    if (!ProfileInRange(profile) || offset > KEY_MATRIX_BYTES || data.size() > KEY_MATRIX_BYTES - offset) {
+        return RESULT_SLOT_OUT_OF_RANGE;
+    }
+    return WritePieces(CMD_WRITE_KEYMAP, static_cast<std::uint16_t>(KeymapBase(profile) + offset), data);
+}
+
 int DeviceCommands::ReadMacros(std::span<std::uint8_t> buffer) {
     return ReadPieces(CMD_READ_MACROS, 0, buffer);
 }
 
 int DeviceCommands::WriteMacros(std::span<const std::uint8_t> data) {
     return WritePieces(CMD_WRITE_MACROS, 0, data);
+}
+
+int DeviceCommands::ReadMacrosAt(std::span<std::uint8_t> buffer, std::size_t offset) {
+    return ReadPieces(CMD_READ_MACROS, static_cast<std::uint16_t>(offset), buffer);
+}
+
+int DeviceCommands::WriteMacrosAt(std::span<const std::uint8_t> data, std::size_t offset) {
+    return WritePieces(CMD_WRITE_MACROS, static_cast<std::uint16_t>(offset), data);
 }
 
 int DeviceCommands::ReadDefaultKeymap(std::span<std::uint8_t, KEY_MATRIX_BYTES> buffer) {

@@ -44,10 +44,19 @@ public:
     /// `CMD_WRITE_KEYMAP`: the key matrix of profile 0..2.
     int WriteKeymap(std::span<const std::uint8_t, KEY_MATRIX_BYTES> matrix, int profile);
 
+    /// `CMD_READ_KEYMAP` of a part of profile 0..2's key matrix: `buffer.size()` bytes from `offset`,
+    /// in the pieces a whole read cuts when `offset` is a multiple of 56; a part past the matrix gives -201.
+    int ReadKeymapAt(std::span<std::uint8_t> buffer, int profile, std::size_t offset);
+    /// `CMD_WRITE_KEYMAP` of a part of profile 0..2's key matrix, as ReadKeymapAt() reads one.
+    int WriteKeymapAt(std::span<const std::uint8_t> data, int profile, std::size_t offset);
+
     /// `CMD_READ_MACROS`: `buffer.size()` bytes from the start of the macro area (0 bytes: 1 at once).
     int ReadMacros(std::span<std::uint8_t> buffer);
     /// `CMD_WRITE_MACROS`: `data` to the start of the macro area (0 bytes: 1 at once).
     int WriteMacros(std::span<const std::uint8_t> data);
+    /// `CMD_READ_MACROS` / `CMD_WRITE_MACROS` from `offset` of the macro area on.
+    int ReadMacrosAt(std::span<std::uint8_t> buffer, std::size_t offset);
+    int WriteMacrosAt(std::span<const std::uint8_t> data, std::size_t offset);
 
     /// `CMD_READ_DEFAULT_KEYMAP`: the factory key matrix.
     int ReadDefaultKeymap(std::span<std::uint8_t, KEY_MATRIX_BYTES> buffer);

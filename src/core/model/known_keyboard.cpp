@@ -53,6 +53,19 @@ void KnownKeyboard::Is(const KeyboardTables& read) {
     macroBlock = read.macroBlock;
 }
 
+std::optional<KeyMatrix> KnownKeyboard::KeyTable(int slot) const {
+    if (!IsSlot(slot)) {
+        return std::nullopt;
+    }
+    std::lock_guard guard(lock);
+    return keyTables[static_cast<std::size_t>(slot)];
+}
+
+std::optional<std::vector<std::uint8_t>> KnownKeyboard::MacroBlock() const {
+    std::lock_guard guard(lock);
+    return macroBlock;
+}
+
 bool KnownKeyboard::HoldsKeyTable(int slot, const KeyMatrix& table) const {
     if (!IsSlot(slot)) {
         return false;

@@ -38,6 +38,11 @@ public:
     /// Everything that was read (ReadKeyboardConfiguration()).
     void Is(const KeyboardTables& read);
 
+    /// What the keyboard is known to hold as the key table of `slot`; nothing when it is not known.
+    std::optional<KeyMatrix> KeyTable(int slot) const;
+    /// What the keyboard's macro area is known to begin with; nothing when it is not known.
+    std::optional<std::vector<std::uint8_t>> MacroBlock() const;
+
     /// Whether the keyboard is known to hold `table` as the key table of `slot`.
     bool HoldsKeyTable(int slot, const KeyMatrix& table) const;
     /// Whether the keyboard's macro area is known to begin with exactly `block`, or to hold no block

@@ -1,7 +1,6 @@
 #include "model/upload.h"
 
 #include <algorithm>
-#include <ranges>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "macros/macro_block.h"
 #include "model/context.h"
 #include "model/key_matrix.h"
+#include "model/upload_plan.h"
 #include "model/upload_verify.h"
 #include "platform/prompts.h"
 #include "profiles/active_slot.h"
@@ -98,15 +98,32 @@ TransferResult UploadConfiguration(CoreContext& context, const UploadRequest& re
     }
     // One snapshot for every slot: an arrival replacing the matrix meanwhile cannot mix two.
     const KeyMatrix defaults = context.defaultKeyMatrix.Get();
-    std::vector<KeyMatrix> matrices;
+    UploadPlan plan;
+    plan.slots = slots;
     for (int slot : slots) {
-        matrices.push_back(EncodeKeyMatrix(*set.image, static_cast<unsigned>(slot), defaults, set.macros));
+        plan.matrices.push_back(EncodeKeyMatrix(*set.image, static_cast<unsigned>(slot), defaults, set.macros));
     }
-
-    if (request.skipWhenHeld && context.known.HoldsMacroBlock(block) &&
-        std::ranges::all_of(std::views::iota(std::size_t{0}, slots.size()),
-                            [&](std::size_t i) { return context.known.HoldsKeyTable(slots[i], matrices[i]); })) {
-        return TransferResult::Done();
+    plan.block = std::move(block);
+    if (request.onlyChanges) {
+        // What the keyboard is known to hold is not sent again.
+        if (!context.known.HoldsMacroBlock(plan.block)) {
+            const std::optional<std::vector<std::uint8_t>> held = context.known.MacroBlock();
+            plan.blockParts =
+                ChangedParts(plan.block, held ? std::optional<std::span<const std::uint8_t>>(*held) : std::nullopt);
+        }
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const std::optional<KeyMatrix> held = context.known.KeyTable(slots[i]);
+            plan.matrixParts.push_back(ChangedParts(
+                plan.matrices[i], held ? std::optional<std::span<const std::uint8_t>>(*held) : std::nullopt));
+        }
+        if (plan.Empty()) {
+            return TransferResult::Done();
+        }
+    } else {
+        plan.blockParts = WholeArea(plan.block.size());
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            plan.matrixParts.push_back(WholeArea(KEY_MATRIX_BYTES));
+        }
     }
 
     // From the first command on, the keyboard may hold any mix of the old and the new.
@@ -117,27 +134,34 @@ TransferResult UploadConfiguration(CoreContext& context, const UploadRequest& re
     if (const int begun = Send(context, [](DeviceCommands& device) { return device.Begin(); }); begun != RESULT_DONE) {
         return Abandon(context, TransferStep::Begin, begun);
     }
-    if (const int written = Send(context, [&](DeviceCommands& device) { return device.WriteMacros(block); });
-        written != RESULT_DONE) {
-        return Abandon(context, TransferStep::Macros, written);
+    for (const AreaPart& part : plan.blockParts) {
+        const auto bytes = std::span<const std::uint8_t>(plan.block).subspan(part.offset, part.length);
+        if (const int written =
+                Send(context, [&](DeviceCommands& device) { return device.WriteMacrosAt(bytes, part.offset); });
+            written != RESULT_DONE) {
+            return Abandon(context, TransferStep::Macros, written);
+        }
     }
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        const int written =
-            Send(context, [&](DeviceCommands& device) { return device.WriteKeymap(matrices[i], slots[i]); });
-        if (written != RESULT_DONE) {
-            return Abandon(context, TransferStep::KeyTable, written, slots[i]);
+        for (const AreaPart& part : plan.matrixParts[i]) {
+            const auto bytes = std::span<const std::uint8_t>(plan.matrices[i]).subspan(part.offset, part.length);
+            const int written = Send(
+                context, [&](DeviceCommands& device) { return device.WriteKeymapAt(bytes, slots[i], part.offset); });
+            if (written != RESULT_DONE) {
+                return Abandon(context, TransferStep::KeyTable, written, slots[i]);
+            }
         }
     }
     if (const int ended = Send(context, [](DeviceCommands& device) { return device.End(); }); ended != RESULT_DONE) {
         return TransferResult::Failed(TransferStep::End, ended);
     }
     if (request.verify) {
-        if (const TransferResult kept = VerifyUpload(context, block, slots, matrices, defaults); !kept.Ok()) {
+        if (const TransferResult kept = VerifyUpload(context, plan, defaults); !kept.Ok()) {
             return kept;
         }
-        context.known.MacroBlockIs(block);
+        context.known.MacroBlockIs(plan.block);
         for (std::size_t i = 0; i < slots.size(); ++i) {
-            context.known.KeyTableIs(slots[i], matrices[i]);
+            context.known.KeyTableIs(slots[i], plan.matrices[i]);
         }
     }
 

@@ -17,13 +17,14 @@ struct UploadRequest {
     /// After the write sequence, read back the macro block and the key tables written and compare them
     /// with what was sent (VerifyUpload()); a keyboard that does not hold them fails the upload.
     bool verify = true;
-    /// Send nothing when the keyboard is known to hold the macro block and every key table already
-    /// (CoreContext::known): an Apply that changed only what the keyboard does not store.
-    bool skipWhenHeld = false;
+    /// Send (and read back) only the pieces of the macro block and the key tables that differ from
+    /// what the keyboard is known to hold (CoreContext::known); nothing at all when it holds them all,
+    /// as after an Apply that changed only what the keyboard does not store.
+    bool onlyChanges = false;
 
     /// The active slot (Apply) or all three (restore of a backup), verified.
     static UploadRequest Slots(bool allSlots) { return {allSlots ? std::vector<int>{0, 1, 2} : std::vector<int>{}}; }
-    /// The window's Apply: the active slot, verified, and nothing when the keyboard holds it all.
+    /// The window's Apply: the active slot, verified, only what changed.
     static UploadRequest Apply() { return {{}, true, true}; }
 };
 
@@ -50,9 +51,10 @@ TransferResult BuildAppliedSet(CoreContext& context, bool allSlots);
  * the keyboard's (EnsureFactoryKeyTable(): nothing sent when it cannot be read), packs the block
  * (without names when only that fits, then "EXTRA_PROFILE_SPACE_TIGHT" after a successful upload),
  * and sends CMD_BEGIN, CMD_WRITE_MACROS, CMD_WRITE_KEYMAP for each slot of the request in ascending
- * order and CMD_END. When only the active slot is to be sent and it is not known (or not a slot of
- * the keyboard), or a slot of the request is none of the keyboard's, nothing is sent; nor when the
- * request allows it and the keyboard is known to hold everything already.
+ * order and CMD_END (with `onlyChanges`, only the pieces that differ from what the keyboard is known to
+ * hold, and nothing at all when it holds everything). When only the active slot is to be sent and it
+ * is not known (or not a slot of the keyboard), or a slot of the request is none of the keyboard's,
+ * nothing is sent.
  *
  * What is sent is no longer known to be on the keyboard until it has been read back alike; then it
  * is (CoreContext::known).

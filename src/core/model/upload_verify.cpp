@@ -21,41 +21,44 @@ int ReadBack(std::span<std::uint8_t> held, const AreaRead& read, std::span<const
 
 } // namespace
 
-TransferResult VerifyUpload(CoreContext& context, std::span<const std::uint8_t> block, std::span<const int> slots,
-                            std::span<const KeyMatrix> matrices, const KeyMatrix& defaults) {
+TransferResult VerifyUpload(CoreContext& context, const UploadPlan& plan, const KeyMatrix& defaults) {
     if (context.device == nullptr) {
         return TransferResult::Failed(TransferStep::VerifyMacros, RESULT_NO_DEVICE);
     }
     DeviceCommands& device = *context.device;
-    std::vector<std::uint8_t> macros(block.size());
-    const int macrosRead = ReadBack(
-        macros, [&device](std::span<std::uint8_t> into) { return device.ReadMacros(into); }, block);
-    if (macrosRead == RESULT_READ_IMPOSSIBLE) {
-        const auto kept = std::ranges::mismatch(macros, block).in1;
-        return TransferResult::Differs(TransferStep::VerifyMacros, static_cast<int>(kept - macros.begin()));
-    }
-    if (macrosRead != RESULT_DONE) {
-        return TransferResult::Failed(TransferStep::VerifyMacros, macrosRead);
-    }
-    for (std::size_t i = 0; i < slots.size() && i < matrices.size(); ++i) {
-        const int slot = slots[i];
-        KeyMatrix held{};
+    for (const AreaPart& part : plan.blockParts) {
+        const auto written = std::span<const std::uint8_t>(plan.block).subspan(part.offset, part.length);
+        std::vector<std::uint8_t> held(part.length);
         const int read = ReadBack(
-            held,
-            [&device, slot](std::span<std::uint8_t> into) {
-                return device.ReadKeymap(into.first<KEY_MATRIX_BYTES>(), slot);
-            },
-            matrices[i]);
+            held, [&](std::span<std::uint8_t> into) { return device.ReadMacrosAt(into, part.offset); }, written);
         if (read == RESULT_READ_IMPOSSIBLE) {
-            for (unsigned position = 0; position < KEY_MATRIX_ENTRIES; ++position) {
-                if (EntryAt(held, position) != EntryAt(matrices[i], position)) {
-                    return TransferResult::Differs(TransferStep::VerifyKeyTable, static_cast<int>(position), slot,
-                                                   DecodeSlotCode(EntryAt(defaults, position)));
-                }
-            }
+            const auto kept = std::ranges::mismatch(held, written).in1;
+            return TransferResult::Differs(
+                TransferStep::VerifyMacros,
+                static_cast<int>(part.offset + static_cast<std::size_t>(kept - held.begin())));
         }
         if (read != RESULT_DONE) {
-            return TransferResult::Failed(TransferStep::VerifyKeyTable, read, slot);
+            return TransferResult::Failed(TransferStep::VerifyMacros, read);
+        }
+    }
+    for (std::size_t i = 0; i < plan.slots.size() && i < plan.matrices.size() && i < plan.matrixParts.size(); ++i) {
+        const int slot = plan.slots[i];
+        for (const AreaPart& part : plan.matrixParts[i]) {
+            const auto written = std::span<const std::uint8_t>(plan.matrices[i]).subspan(part.offset, part.length);
+            std::vector<std::uint8_t> held(part.length);
+            const int read = ReadBack(
+                held, [&](std::span<std::uint8_t> into) { return device.ReadKeymapAt(into, slot, part.offset); },
+                written);
+            if (read == RESULT_READ_IMPOSSIBLE) {
+                const auto kept = std::ranges::mismatch(held, written).in1;
+                const auto position =
+                    static_cast<unsigned>((part.offset + static_cast<std::size_t>(kept - held.begin())) / 3);
+                return TransferResult::Differs(TransferStep::VerifyKeyTable, static_cast<int>(position), slot,
+                                               DecodeSlotCode(EntryAt(defaults, position)));
+            }
+            if (read != RESULT_DONE) {
+                return TransferResult::Failed(TransferStep::VerifyKeyTable, read, slot);
+            }
         }
     }
     return TransferResult::Done();

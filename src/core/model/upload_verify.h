@@ -8,15 +8,16 @@
 
 #include "model/key_matrix.h"
 #include "model/transfer_result.h"
+#include "model/upload_plan.h"
 
 namespace quorvel {
 
 struct CoreContext;
 
 /**
- * Reads back the first `block.size()` bytes of the macro area and the key table of each slot in
- * `slots` (`matrices[i]` written to `slots[i]`) and compares them with what was written. Only what
- * was written is read: the check costs one round trip per piece written. A read-back that differs is
+ * Reads back the parts of the macro area and of the key tables that `plan` wrote and compares them
+ * with what was written. Only what was written is read: the check costs one round trip per piece
+ * written. A read-back that differs is
  * read once more before it counts, so that a keyboard that answered one read without its data is not
  * taken for one that lost the write.
  * @param defaults the factory key table the matrices were encoded against; names the key of an
@@ -25,7 +26,6 @@ struct CoreContext;
  *         slot); or the first difference (TransferResult::Differs(): the macro area's byte, or the
  *         slot, entry and key)
  */
-TransferResult VerifyUpload(CoreContext& context, std::span<const std::uint8_t> block, std::span<const int> slots,
-                            std::span<const KeyMatrix> matrices, const KeyMatrix& defaults);
+TransferResult VerifyUpload(CoreContext& context, const UploadPlan& plan, const KeyMatrix& defaults);
 
 } // namespace quorvel

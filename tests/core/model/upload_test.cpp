@@ -368,6 +368,49 @@ TEST_F(Upload, ApplySendsNothingTheKeyboardIsKnownToHold) {
     EXPECT_TRUE(apply());
 }
 
+// Where the keyboard's content is known, an Apply writes and reads back only the pieces that differ.
+TEST_F(Upload, ApplySendsOnlyThePiecesThatChanged) {
+    constexpr std::uint8_t BEGIN = 0x01, END = 0x02, READ_KEYMAP = 0x07, WRITE_KEYMAP = 0x08,
+                           READ_MACROS = 0x09, WRITE_MACROS = 0x0A;
+    AddMacros({MakeMacro(4, u"first", 30), MakeMacro(5, u"second", 30)});
+    ASSERT_TRUE(Build(false).Ok()); // everything written and read back: known from now on
+    const auto apply = [&] {
+        std::lock_guard working(Context().workingLock);
+        const std::size_t mark = sim->TraceMark();
+        EXPECT_TRUE(BuildAppliedSet(Context(), UploadRequest::Apply()).Ok());
+        return CommandsSince(mark);
+    };
+    using Commands = std::vector<std::uint8_t>;
+
+    Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 0, 0}); // A: entry 19, in the key table's second piece
+    EXPECT_EQ(apply(), (Commands{BEGIN, WRITE_KEYMAP, END, READ_KEYMAP}));
+    Assign(0, 0x01, {KIND_DISABLED, 0, 0, 0, 0}); // Esc: entry 8, the first piece
+    Assign(0, 0x07, {KIND_DISABLED, 0, 0, 0, 0}); // 6: entry 57, the fourth piece
+    EXPECT_EQ(apply(), (Commands{BEGIN, WRITE_KEYMAP, WRITE_KEYMAP, END, READ_KEYMAP, READ_KEYMAP}));
+
+    // The second macro's last event: only the block's last piece.
+    {
+        std::lock_guard working(Context().workingLock);
+        MacroRecord& second = Context().working.macros[1];
+        MacroEvent last = second.Event(29);
+        last.delayMs += 100;
+        second.SetEvent(29, last);
+    }
+    EXPECT_EQ(apply(), (Commands{BEGIN, WRITE_MACROS, END, READ_MACROS}));
+
+    const std::vector<std::uint8_t> block = [&] {
+        std::lock_guard applied(Context().appliedLock);
+        const BlockSizes sizes = MacroBlockSizes(Context().applied.macros);
+        std::vector<std::uint8_t> packed(sizes.full);
+        PackMacroBlock(Context().applied.macros, packed, true);
+        return packed;
+    }();
+    EXPECT_EQ(KeyboardMacros(block.size()), block);
+    std::lock_guard working(Context().workingLock);
+    EXPECT_EQ(KeyboardKeymap(0), EncodeKeyMatrix(*Context().working.image, 0, KeyboardFactoryKeymap(),
+                                                 Context().working.macros));
+}
+
 TEST_F(Upload, NoWorkingImageUploadsNothing) {
     {
         std::lock_guard working(Context().workingLock);
