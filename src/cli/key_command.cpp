@@ -5,7 +5,6 @@
 
 #include <mutex>
 #include <set>
-#include <system_error>
 
 #include "command.h"
 #include "exit_status.h"
@@ -17,7 +16,6 @@
 #include "option_checks.h"
 #include "profiles/active_slot.h"
 #include "profiles/keyboard_export.h"
-#include "profiles/keyboard_read.h"
 #include "profiles/profile_folder.h"
 #include "profiles/profile_store.h"
 #include "session.h"
@@ -37,8 +35,8 @@ public:
         sub->add_option("--bank", bank, "The bank of the G keys G1..G9 named (A or B); default: A")
             ->check(CLI::IsMember({"A", "B"}, CLI::ignore_case));
         sub->add_flag("--reread", reread,
-                      "Read the keyboard's configuration into the per-user cache first, as the window does when the "
-                      "keyboard arrives (otherwise the cache is changed, as the window changes it)");
+                      "Also when only showing, write the keyboard's configuration into the per-user cache (an "
+                      "assignment always reads the keyboard and rewrites the cache)");
         sub->add_flag("--no-verify", noVerify, "Do not read back what was written to check that the keyboard holds it");
         sub->add_option("ASSIGNMENT", texts,
                         "KEY=VALUE: VALUE is a key (LeftCtrl), macro:NAME, media:NAME, function:NAME, none (does "
@@ -97,30 +95,26 @@ private:
         return status;
     }
 
-    // The configuration the window edits: the per-user cache, or the keyboard's configuration read
-    // into the cache as when the keyboard arrives (without a cache, or with --reread). What is only
-    // shown is read from the keyboard without writing anything: no data folder, no cache.
+    // The keyboard itself is read first, with what only the per-user cache holds taken from there: a
+    // cache alone may be stale (another computer, the window, another tool wrote the keyboard since),
+    // and a slot sent from it would undo their changes. An assignment rewrites the cache as the window's
+    // read does; what is only shown writes nothing (no data folder, no cache) unless --reread asks.
     int LoadConfiguration(Session& session, bool showOnly) const {
         CoreContext& context = session.Context();
         const std::filesystem::path cache = ProfileCachePath(context.paths);
-        std::error_code error;
-        if (!reread && std::filesystem::exists(cache, error) && LoadProfileFile(context, cache) == 1) {
-            return STATUS_DONE;
-        }
+        TransferResult result;
         if (showOnly && !reread) {
             WorkingSet read;
-            if (const TransferResult result = ReadKeyboardConfiguration(context, read); !result.Ok()) {
-                session.Error("the keyboard's configuration could not be read: " +
-                              TransferFailure(result, TransferDirection::FromKeyboard, cache,
-                                              session.KeyboardCount() == 0, session.Texts()));
-                return STATUS_FAILED;
+            result = ReadKeyboardWithCache(context, read);
+            if (result.Ok()) {
+                InstallWorkingSet(context, std::move(read));
             }
-            InstallWorkingSet(context, std::move(read));
-            return STATUS_DONE;
+        } else {
+            result = LoadKeyboardConfiguration(context);
         }
-        if (const TransferResult loaded = LoadKeyboardConfiguration(context); !loaded.Ok()) {
+        if (!result.Ok()) {
             session.Error("the keyboard's configuration could not be read: " +
-                          TransferFailure(loaded, TransferDirection::FromKeyboard, cache, session.KeyboardCount() == 0,
+                          TransferFailure(result, TransferDirection::FromKeyboard, cache, session.KeyboardCount() == 0,
                                           session.Texts()));
             return STATUS_FAILED;
         }

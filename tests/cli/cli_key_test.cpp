@@ -105,6 +105,30 @@ TEST_F(CliKey, EveryFormOfAssignmentLandsInTheKeyboardAndTheCacheInOneTransfer) 
     EXPECT_EQ(again.image->Record(RecordAddress(1, 0x3A)).code, 0x01Du);
 }
 
+// key starts from the keyboard, not from a cache made before another program changed the keyboard, and
+// sends only what it changes: a change made meanwhile from another computer stays.
+TEST_F(CliKey, AChangeMadeElsewhereSinceTheCacheWasWrittenIsKept) {
+    ASSERT_EQ(Run({"key", "--slot", "0", "CapsLock=LeftCtrl"}).status, 0);
+    ASSERT_TRUE(fs::exists(Cache()));
+    // Another computer: a per-user folder of its own.
+    const ToolResult elsewhere =
+        Run({"key", "--slot", "0", "F12=media:VolumeUp"}, {{"XDG_DATA_HOME", folder.File("other").string()}});
+    ASSERT_EQ(elsewhere.status, 0) << elsewhere.err;
+    folder.ClearTrace();
+    const ToolResult r = Run({"key", "--slot", "0", "F7=WheelDown"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Sent(CMD_WRITE_KEYMAP), 1u) << "one piece of the key table";
+    EXPECT_EQ(Sent(CMD_WRITE_MACROS), 0u) << "the macros are as the keyboard holds them";
+
+    const WorkingSet keyboard = Keyboard();
+    EXPECT_EQ(keyboard.image->Record(RecordAddress(0, 0x3A)).kind, KIND_KEY) << "CapsLock";
+    EXPECT_EQ(keyboard.image->Record(RecordAddress(0, 0x58)).kind, KIND_MEDIA) << "F12, set elsewhere";
+    EXPECT_EQ(keyboard.image->Record(RecordAddress(0, 0x41)).code, 0x162u) << "F7";
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(Cache(), cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x58)).kind, KIND_MEDIA) << "the cache follows the keyboard";
+}
+
 TEST_F(CliKey, ShowsASlotsAssignmentsAsTheyAreTyped) {
     ToolResult r = Run({"key", "--slot", "0"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -190,20 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
                               "G3: unknown macro \"abcdefghijklmnopqrstuvwxyzabcdefghijkl..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The macro space check of Apply: a configuration whose macros no longer fit the keyboard's macro
-// area is refused before anything is sent.
-TEST_F(CliKey, MacrosThatDoNotFitAreRefusedWithTheSpaceMessage) {
+// A keyboard whose macro block no longer fits the macro area it reports cannot be holding it: the
+// assignment reads the keyboard first, fails naming the macros and sends nothing.
+TEST_F(CliKey, AMacroBlockLargerThanItsAreaFailsTheReadAndNothingIsSent) {
     ASSERT_EQ(Run({"key", "--slot", "0", "--reread"}).status, 0); // the keyboard's configuration becomes the cache
     auto state = folder.State();
-    state[STATE_INFO + 11] = 1; // a macro area of 128 bytes
+    state[STATE_INFO + 11] = 1; // a macro area of 128 bytes, smaller than the block it holds
     folder.SetState(state);
     const auto cache = ReadBytes(Cache());
     folder.ClearTrace();
 
     const ToolResult r = Run({"key", "--slot", "0", "G3=macro:Build"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(Text("EXTRA_MACRO_TOO_LONG")), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("the macros do not fit into the keyboard's macro area"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the keyboard's configuration could not be read: the macros could not be read"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(Sent(CMD_BEGIN), 0u);
     EXPECT_EQ(folder.State(), state);
     EXPECT_EQ(ReadBytes(Cache()), cache);

@@ -220,7 +220,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 127u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 135u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -430,8 +430,8 @@ TEST_F(MainWindowTest, ApplyWhoseLastCommandFailsKeepsTheChangesAndTheCache) {
     WorkingSet before;
     ASSERT_EQ(ReadProfileFile(cache, before), 1);
     const KeyAction action = EditKeyAToB(*context, main);
-    // CMD_BEGIN, the empty macro block, the seven pieces of the key table: CMD_END is the tenth.
-    SimControl::Get().setFaults("fe:3@10");
+    // Only the changed piece is sent: CMD_BEGIN, the key table's piece holding A, then CMD_END.
+    SimControl::Get().setFaults("fe:3@3");
     main.OnApply();
     EXPECT_EQ(main.ApplyEnabled(), 1);
     EXPECT_TRUE(main.GetDlgItem(IDC_APPLY)->isEnabled());
@@ -460,8 +460,8 @@ TEST_F(MainWindowTest, ApplyWhoseWriteTheKeyboardLosesNamesTheKeyAndStaysEnabled
     const std::filesystem::path cache = ProfileCachePath(context->paths);
     const auto before = KeyMatrixOf(0);
     const KeyAction action = EditKeyAToB(*context, main);
-    // CMD_BEGIN, the empty macro block, then the key table: A's entry is in its second piece.
-    SimControl::Get().setFaults("ignore:1@4");
+    // CMD_BEGIN, then the one piece of the key table that holds A.
+    SimControl::Get().setFaults("ignore:1@2");
     QTest::mouseClick(main.GetDlgItem(IDC_APPLY), Qt::LeftButton);
     SimControl::Get().setFaults("");
     EXPECT_EQ(main.ApplyEnabled(), 1);
