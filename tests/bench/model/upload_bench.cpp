@@ -1,7 +1,8 @@
 // What reading back an upload costs: Apply (the active slot) and a restore (all three slots) of the
 // same configuration through the simulated keyboard with a 1 ms round trip, with and without the
 // read-back. Every write of an upload is one round trip, and so is every read of the check: the
-// figures show how far the check's reads add to the writes.
+// figures show how far the check's reads add to the writes. The last case is the everyday Apply: one
+// key changed on a keyboard whose content is known, sending and reading back only what differs.
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +92,44 @@ void BM_Upload(benchmark::State& state) {
                    (state.range(1) != 0 ? ", verified" : ", unverified"));
 }
 BENCHMARK(BM_Upload)->ArgsProduct({{0, 1}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Key A alternates between two actions; each Apply is verified and sends only the changed pieces.
+void BM_ApplyOneChangedKey(benchmark::State& state) {
+    Keyboard& k = GetKeyboard();
+    if (!k.error.empty()) {
+        state.SkipWithError(k.error.c_str());
+        return;
+    }
+    CoreContext& context = *k.harness->context;
+    UploadRequest request = UploadRequest::Slots(false);
+    request.verify = true;
+    request.onlyChanges = true;
+    {
+        // One whole verified upload makes the keyboard's content known, as a read at its arrival does.
+        std::lock_guard working(context.workingLock);
+        UploadRequest whole = request;
+        whole.onlyChanges = false;
+        if (!BuildAppliedSet(context, whole).Ok()) {
+            state.SkipWithError("the first upload failed");
+            return;
+        }
+    }
+    const std::size_t before = k.sim->commandReportCount();
+    std::uint16_t code = 0x030;
+    for (auto _ : state) {
+        std::lock_guard working(context.workingLock);
+        code = code == 0x030 ? 0x031 : 0x030;
+        context.working.image->SetRecord(RecordAddress(0, 0x1E), {KIND_KEY, 0, code, 0, 0});
+        if (!BuildAppliedSet(context, request).Ok()) {
+            state.SkipWithError("the upload failed");
+            return;
+        }
+    }
+    state.counters["requests"] =
+        static_cast<double>(k.sim->commandReportCount() - before) / static_cast<double>(state.iterations());
+    state.SetLabel("apply of one changed key, verified, only the changes");
+}
+BENCHMARK(BM_ApplyOneChangedKey)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
