@@ -64,7 +64,7 @@ public:
     void LimitAddressSpace(std::size_t bytes);
 
 private:
-    ScratchFolder scratch;
+    TempFolder scratch{"quorvel-tool"};
     std::size_t addressSpaceLimit = 0;
 };
 

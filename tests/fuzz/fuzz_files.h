@@ -9,32 +9,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <system_error>
+
+#include "temp_folder.h"
 
 namespace quorvel::fuzz {
 
-/// A temporary folder for the whole run, removed at its end; the run aborts without one.
-class FuzzFolder {
+/// A temporary folder for the whole run, removed at its end; the run ends without one.
+class FuzzFolder : public test::TempFolder {
 public:
-    FuzzFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
-    }
-    ~FuzzFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    FuzzFolder(const FuzzFolder&) = delete;
-    FuzzFolder& operator=(const FuzzFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return folder; }
-
-private:
-    std::filesystem::path folder;
+    FuzzFolder()
+        : test::TempFolder("quorvel-fuzz") {}
 };
 
 /// Replaces `file` with the input bytes; aborts the run when that fails.

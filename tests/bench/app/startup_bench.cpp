@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -222,16 +224,13 @@ private:
     std::map<std::string, Clock::time_point> seenAt;
 };
 
-/// A fresh per-user folder for one start; the hint about a missing tray is marked as shown, so no
-/// message box comes up on the offscreen platform.
-fs::path FreshRoot() {
-    char pattern[] = "/tmp/quorvel-startup-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
+/// Prepares a fresh per-user folder for one start; the hint about a missing tray is marked as shown,
+/// so no message box comes up on the offscreen platform.
+void PrepareRoot(const fs::path& root) {
     fs::create_directories(root / "run");
     fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directories(root / "config" / "Quorvel");
     std::ofstream(root / "config" / "Quorvel" / "quorvel.ini") << "[General]\nTrayHintShown=1\n";
-    return root;
 }
 
 void Report(benchmark::State& state, const std::vector<double>& values, const char* name) {
@@ -254,9 +253,10 @@ void TimeStart(benchmark::State& state, const std::vector<std::string>& argument
     std::vector<double> memory;
     std::vector<double> cpu;
     for (auto _ : state) {
-        const fs::path root = FreshRoot();
+        const quorvel::test::TempFolder root("quorvel-startup");
+        PrepareRoot(root.Path());
         {
-            Program program(root, arguments, environment);
+            Program program(root.Path(), arguments, environment);
             const double seconds = program.SecondsUntil(marker);
             if (seconds < 0) {
                 state.SkipWithError(("no \"" + std::string(marker) + "\": " + program.Output()).c_str());
@@ -267,7 +267,6 @@ void TimeStart(benchmark::State& state, const std::vector<std::string>& argument
             program.WakeupsPerSecond(0.3);
             memory.push_back(program.ResidentMiB());
         }
-        fs::remove_all(root);
     }
     Report(state, memory, "rss_MiB");
     Report(state, cpu, "cpu_ms");
@@ -293,13 +292,15 @@ void BM_IdleWakeups(benchmark::State& state) {
     const bool shown = state.range(0) != 0;
     std::vector<double> rates;
     for (auto _ : state) {
-        const fs::path root = FreshRoot();
+        const quorvel::test::TempFolder root("quorvel-startup");
+        PrepareRoot(root.Path());
         {
             // Hidden: started with "/Start", since without a tray host a start without it shows the
             // message that no keyboard is connected.
-            Program program(
-                root, shown ? std::vector<std::string>{"--simulate"} : std::vector<std::string>{"--simulate", "/Start"},
-                shown ? std::vector<std::string>{} : std::vector<std::string>{"DEVBRIDGE_SIM_ATTACHED=0"});
+            Program program(root.Path(),
+                            shown ? std::vector<std::string>{"--simulate"}
+                                  : std::vector<std::string>{"--simulate", "/Start"},
+                            shown ? std::vector<std::string>{} : std::vector<std::string>{"DEVBRIDGE_SIM_ATTACHED=0"});
             if (program.SecondsUntil(shown ? "window drawn" : "window ready") < 0) {
                 state.SkipWithError(("not started: " + program.Output()).c_str());
                 break;
@@ -309,7 +310,6 @@ void BM_IdleWakeups(benchmark::State& state) {
             state.SetIterationTime(3.0);
             rates.push_back(rate);
         }
-        fs::remove_all(root);
     }
     Report(state, rates, "wakeups_per_s");
 }
@@ -326,15 +326,16 @@ BENCHMARK(BM_IdleWakeups)
 void BM_WindowClosedToProcessGone(benchmark::State& state) {
     std::vector<double> killLate;
     for (auto _ : state) {
-        const fs::path root = FreshRoot();
+        const quorvel::test::TempFolder root("quorvel-startup");
+        PrepareRoot(root.Path());
         {
-            Program program(root, {"--simulate"});
+            Program program(root.Path(), {"--simulate"});
             if (program.SecondsUntil("window drawn") < 0) {
                 state.SkipWithError(("not started: " + program.Output()).c_str());
                 break;
             }
             program.WakeupsPerSecond(0.3);
-            Program kill(root, {"/Kill"});
+            Program kill(root.Path(), {"/Kill"});
             const auto deadline = Clock::now() + WAIT;
             bool bothEnded = false;
             while (!bothEnded && Clock::now() < deadline) {
@@ -352,7 +353,6 @@ void BM_WindowClosedToProcessGone(benchmark::State& state) {
             // Positive: "/Kill" returned after the process was gone, as it should.
             killLate.push_back(std::chrono::duration<double, std::milli>(killReturned - programGone).count());
         }
-        fs::remove_all(root);
     }
     Report(state, killLate, "kill_returned_after_gone_ms");
 }

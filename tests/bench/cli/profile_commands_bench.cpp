@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_folder.h"
 #include "sparse_text_file.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -55,12 +55,12 @@ bool InChild(const std::function<bool()>& write) {
 
 /// Runs quorvelctl with `arguments` in `root`'s folders and the simulated keyboard's state there,
 /// standard output into root/out.
-Run RunTool(const bench::ScratchFolder& root, const std::vector<std::string>& arguments) {
+Run RunTool(const test::TempFolder& root, const std::vector<std::string>& arguments) {
     std::vector<std::string> environment = {
-        "HOME=" + root.Path("home").string(),
-        "XDG_CONFIG_HOME=" + root.Path("config").string(),
-        "XDG_DATA_HOME=" + root.Path("data").string(),
-        "DEVBRIDGE_SIM_STATE=" + root.Path("keyboard.state").string(),
+        "HOME=" + (root / "home").string(),
+        "XDG_CONFIG_HOME=" + (root / "config").string(),
+        "XDG_DATA_HOME=" + (root / "data").string(),
+        "DEVBRIDGE_SIM_STATE=" + (root / "keyboard.state").string(),
         "LANG=C.UTF-8",
     };
     if (const char* path = std::getenv("PATH")) {
@@ -81,9 +81,9 @@ Run RunTool(const bench::ScratchFolder& root, const std::vector<std::string>& ar
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, root.Path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, root.Path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (root / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     Run run;
     const auto started = std::chrono::steady_clock::now();
@@ -109,11 +109,11 @@ enum Shape { FEW_TEXTS, EVERY_RECORD_A_LONGEST_TEXT };
 
 /// Runs `arguments` (the file's path appended) in every iteration on a file of the benchmark's shape.
 void MeasureCommand(benchmark::State& state, std::vector<std::string> arguments) {
-    bench::ScratchFolder root;
-    const fs::path file = root.Path("large.ktp");
+    test::TempFolder root("quorvel-bench");
+    const fs::path file = root / "large.ktp";
     const bool every = state.range(0) == EVERY_RECORD_A_LONGEST_TEXT;
     // A cache to keep up to date, as on a computer the keyboard was read on.
-    const fs::path cache = root.Path("data") / "Quorvel" / "$Profile0";
+    const fs::path cache = root / "data" / "Quorvel" / "$Profile0";
     const bool written = InChild([&] {
         std::error_code ignored;
         fs::create_directories(cache.parent_path(), ignored);
@@ -149,7 +149,7 @@ void MeasureCommand(benchmark::State& state, std::vector<std::string> arguments)
     state.counters["rss_of_goal"] = peak / GOAL_BYTES;
     state.counters["slowest_of_goal"] = slowest / GOAL_SECONDS;
     if (arguments.front() == "dump") {
-        state.counters["output_bytes"] = static_cast<double>(fs::file_size(root.Path("out")));
+        state.counters["output_bytes"] = static_cast<double>(fs::file_size(root / "out"));
     } else {
         state.counters["cache_bytes"] = static_cast<double>(fs::file_size(cache));
     }

@@ -35,6 +35,7 @@
 #include "fake_hid.h"
 #include "linked_library.h"
 #include "sim_answerer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ struct Rig {
 
 /// The folder the library watches for hidraw files, kept for the whole run.
 std::string DeviceFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    static const quorvel::test::TempFolder folder("quorvel-bench");
+    return folder.Path().string();
 }
 
 Rig& GetRig() {

@@ -3,17 +3,16 @@
 // painting one key (one save).
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "lighting/led_index.h"
 #include "lighting/user_mode_editor.h"
 #include "platform/app_paths.h"
 #include "platform/environment.h"
 #include "platform/profile_strings.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,13 +21,11 @@ using namespace quorvel;
 
 /// A per-user folder whose profile 0 file has a painted user mode, as a user's file looks.
 struct BenchFolder {
-    fs::path root;
+    test::TempFolder root{"quorvel-bench"};
     Environment env;
     AppPaths paths;
 
     BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         env.Set("XDG_DATA_HOME", (root / "data").string());
         env.Set("XDG_CONFIG_HOME", (root / "config").string());
         paths = AppPaths::Build(root / "bin/quorvel", env);
@@ -44,10 +41,6 @@ struct BenchFolder {
             }
             file.WriteKeyEntries(mode, keys);
         }
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -2,15 +2,13 @@
 // block that fits the largest macro area packed.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "macros/macro_block.h"
 #include "profiles/profile_file.h"
-#include "scratch_folder.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -43,36 +41,36 @@ WorkingSet LargestSet() {
 }
 
 void BM_WriteLargestProfileFile(benchmark::State& state) {
-    bench::ScratchFolder scratch;
+    quorvel::test::TempFolder scratch("quorvel-bench");
     WorkingSet set = LargestSet();
     for (auto _ : state) {
-        if (!WriteProfileFile(scratch.Path("largest.ktp"), set)) {
+        if (!WriteProfileFile(scratch / "largest.ktp", set)) {
             state.SkipWithError("the profile file could not be written");
             break;
         }
     }
-    const auto bytes = std::filesystem::file_size(scratch.Path("largest.ktp"));
+    const auto bytes = std::filesystem::file_size(scratch / "largest.ktp");
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_WriteLargestProfileFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLargestProfileFile(benchmark::State& state) {
-    bench::ScratchFolder scratch;
+    quorvel::test::TempFolder scratch("quorvel-bench");
     WorkingSet set = LargestSet();
-    if (!WriteProfileFile(scratch.Path("largest.ktp"), set)) {
+    if (!WriteProfileFile(scratch / "largest.ktp", set)) {
         state.SkipWithError("the profile file could not be written");
         return;
     }
     for (auto _ : state) {
         WorkingSet read;
-        if (ReadProfileFile(scratch.Path("largest.ktp"), read) != 1 || read.MacroCount() != MAX_MACROS) {
+        if (ReadProfileFile(scratch / "largest.ktp", read) != 1 || read.MacroCount() != MAX_MACROS) {
             state.SkipWithError("the profile file could not be read back");
             break;
         }
         benchmark::DoNotOptimize(read);
     }
-    const auto bytes = std::filesystem::file_size(scratch.Path("largest.ktp"));
+    const auto bytes = std::filesystem::file_size(scratch / "largest.ktp");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ReadLargestProfileFile)->Unit(benchmark::kMillisecond);

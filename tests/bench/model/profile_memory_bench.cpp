@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "profiles/profile_file.h"
-#include "scratch_folder.h"
 #include "shared_text_file.h"
 #include "sparse_text_file.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -89,16 +89,16 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 /// Reads the file of the benchmark's shape in every iteration, and writes it again when `writeBack`
 /// (as a restore keeps it as the cache); reports the largest heap growth an iteration caused.
 void MeasurePeak(benchmark::State& state, bool writeBack) {
-    bench::ScratchFolder scratch;
+    quorvel::test::TempFolder scratch("quorvel-bench");
     const auto bytes = test::MakeSharedTextFile(ShapeOf(state));
-    WriteFile(scratch.Path("shared.ktp"), bytes);
+    WriteFile(scratch / "shared.ktp", bytes);
     std::size_t peak = 0;
     for (auto _ : state) {
         const std::size_t before = heapInUse.load();
         heapPeak.store(before);
         WorkingSet set;
-        if (ReadProfileFile(scratch.Path("shared.ktp"), set) != 1 ||
-            (writeBack && !WriteProfileFile(scratch.Path("cache"), set))) {
+        if (ReadProfileFile(scratch / "shared.ktp", set) != 1 ||
+            (writeBack && !WriteProfileFile(scratch / "cache", set))) {
             state.SkipWithError("the file could not be read or written");
             break;
         }
@@ -107,7 +107,7 @@ void MeasurePeak(benchmark::State& state, bool writeBack) {
     }
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     if (writeBack) {
-        state.counters["written_bytes"] = static_cast<double>(std::filesystem::file_size(scratch.Path("cache")));
+        state.counters["written_bytes"] = static_cast<double>(std::filesystem::file_size(scratch / "cache"));
     }
     state.counters["peak_heap_bytes"] = static_cast<double>(peak);
     state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(bytes.size());
@@ -144,10 +144,10 @@ BENCHMARK(BM_ReadAndWriteBackSharedTextFile)->Apply(SharedShapes)->Unit(benchmar
 /// Reads a file of 4 GiB whose area is a hole but for the texts its records use: a few texts far apart
 /// (0), or a longest text of its own for every record (1).
 void BM_ReadLargestSparseArea(benchmark::State& state) {
-    bench::ScratchFolder scratch;
+    quorvel::test::TempFolder scratch("quorvel-bench");
     const test::SparseTextFile shape =
         state.range(0) == 0 ? test::FewTextsInTheLargestArea() : test::EveryRecordALongestText();
-    if (!test::WriteSparseTextFile(scratch.Path("large.ktp"), shape)) {
+    if (!test::WriteSparseTextFile(scratch / "large.ktp", shape)) {
         state.SkipWithError("the file could not be written");
         return;
     }
@@ -156,14 +156,14 @@ void BM_ReadLargestSparseArea(benchmark::State& state) {
         const std::size_t before = heapInUse.load();
         heapPeak.store(before);
         WorkingSet set;
-        if (ReadProfileFile(scratch.Path("large.ktp"), set) != 1) {
+        if (ReadProfileFile(scratch / "large.ktp", set) != 1) {
             state.SkipWithError("the file could not be read");
             break;
         }
         benchmark::DoNotOptimize(set);
         peak = std::max(peak, heapPeak.load() - before);
     }
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(scratch.Path("large.ktp")));
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(scratch / "large.ktp"));
     state.counters["peak_heap_bytes"] = static_cast<double>(peak);
 }
 

@@ -1,14 +1,13 @@
 // Cost of language-text lookups: a window re-texts with hundreds of them at a time.
 #include "platform/app_paths.h"
 #include "platform/settings_store.h"
+#include "temp_folder.h"
 #include "text/language_texts.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -18,23 +17,17 @@ using namespace quorvel;
 
 /// A program folder holding the shipped language file, and a settings store of its own.
 struct BenchFolder {
-    fs::path root;
+    test::TempFolder root{"quorvel-bench"};
     Environment env;
     AppPaths paths;
 
     BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         fs::create_directories(root / "prog/Skins");
         fs::copy_file(fs::path(QUORVEL_DATA_DIR) / "Lang0409.ini", root / "prog/Lang0409.ini");
         env.Set("XDG_CONFIG_HOME", (root / "config").string());
         env.Set("XDG_DATA_HOME", (root / "data").string());
         env.Set("LANG", "en_US.UTF-8");
         paths = AppPaths::Build(root / "prog/quorvel", env);
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

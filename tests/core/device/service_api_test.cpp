@@ -8,6 +8,7 @@
 #include "device/device_library_path.h"
 #include "device/device_service_api.h"
 #include "sim_keyboard.h"
+#include "temp_folder.h"
 
 namespace quorvel::test {
 namespace {
@@ -74,9 +75,7 @@ TEST(DeviceServiceApi, BindsEveryEntryPointOfTheSimulatedKeyboardOnce) {
 }
 
 TEST(DeviceLibraryPath, LibraryBesideTheProgramThenInstalledThenNamedPath) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-libpath-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path base = pattern;
+    const TempFolder base("quorvel-libpath");
     const std::filesystem::path bin = base / "bin";
     const std::filesystem::path lib = (bin / QUORVEL_LIBDIR_FROM_BINDIR).lexically_normal();
     std::filesystem::create_directories(bin);
@@ -91,7 +90,6 @@ TEST(DeviceLibraryPath, LibraryBesideTheProgramThenInstalledThenNamedPath) {
     const std::filesystem::path given = DeviceLibraryPath(bin, true, "some.so");
     EXPECT_TRUE(given.is_absolute());
     EXPECT_EQ(given.filename(), "some.so");
-    std::filesystem::remove_all(base);
 }
 
 } // namespace

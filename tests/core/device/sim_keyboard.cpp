@@ -1,7 +1,8 @@
 #include "sim_keyboard.h"
 
+#include "temp_folder.h"
+
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,24 +27,14 @@ std::vector<std::uint8_t> ParseHex(const std::string& hex) {
     return bytes;
 }
 
-// Removes the per-process trace folder when the test process ends.
-struct TraceFolder {
-    std::filesystem::path path;
-    ~TraceFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 } // namespace
 
 SimKeyboard& SimKeyboard::Get(const std::vector<std::pair<std::string, std::string>>& environment) {
-    static TraceFolder folder;
     static SimKeyboard* const sim = [&] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-device-XXXXXX").string();
-        folder.path = mkdtemp(pattern.data()) ? pattern : std::filesystem::temp_directory_path().string();
+        // The trace's folder, removed when the test process ends.
+        static const TempFolder folder("quorvel-device");
         auto* keyboard = new SimKeyboard();
-        keyboard->traceFile = (folder.path / "trace.txt").string();
+        keyboard->traceFile = (folder / "trace.txt").string();
         setenv("DEVBRIDGE_SIM_TRACE", keyboard->traceFile.c_str(), 1);
         for (const auto& [name, value] : environment) {
             setenv(name.c_str(), value.c_str(), 1);

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "sim_support.h"
+#include "temp_folder.h"
 
 namespace quorvel::simtest {
 namespace {
@@ -15,29 +16,17 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kStateBytes = 36736;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "simstate.XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const char* name) const { return (fs::path(path_) / name).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+using test::TempFolder;
 
-private:
-    std::string path_;
-};
+/// The names of what `folder` holds, sorted.
+std::vector<std::string> Names(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,8 +61,8 @@ class StateFileTest : public SimTest {
 protected:
     void StartWithState() { Restart({{"DEVBRIDGE_SIM_STATE", state_}}); }
 
-    TempFolder folder_;
-    std::string state_ = folder_ / "keyboard.state";
+    TempFolder folder_{"simstate"};
+    std::string state_ = (folder_ / "keyboard.state").string();
 };
 
 TEST_F(StateFileTest, MissingFileIsCreatedFromTheFactoryStateInTheFileLayout) {
@@ -91,7 +80,7 @@ TEST_F(StateFileTest, MissingFileIsCreatedFromTheFactoryStateInTheFileLayout) {
     EXPECT_EQ(Slice(file, 0x0800, 1536), Area(SIM_AREA_KEY_COLOURS, 0, 1536));
     EXPECT_EQ(Slice(file, 0x1000, 32640), Area(SIM_AREA_MACROS, 0, 32640));
     EXPECT_FALSE(file[0x1000] == 0xAA && file[0x1001] == 0x55);
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"keyboard.state"}) << "no temporary file left";
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{"keyboard.state"}) << "no temporary file left";
 }
 
 TEST_F(StateFileTest, WritesReachTheFileAtCmdEnd) {
@@ -105,7 +94,7 @@ TEST_F(StateFileTest, WritesReachTheFileAtCmdEnd) {
     const auto file = ReadFile(state_);
     EXPECT_EQ(Slice(file, 0x0100 + 378, 3), (std::vector<std::uint8_t>{5, 1, 7}));
     EXPECT_EQ(Slice(file, 0x0800 + 12, 3), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"keyboard.state"});
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{"keyboard.state"});
 }
 
 TEST_F(StateFileTest, SlotChangeReachesTheFileAtOnce) {
@@ -151,7 +140,7 @@ TEST_F(StateFileTest, SurvivesARestartOfTheLibrary) {
 
     // A second copy of the library is a keyboard library that never ran in this process.
     SimApi second;
-    ASSERT_TRUE(second.Load(CopyOfLibrary(folder_ / "")));
+    ASSERT_TRUE(second.Load(CopyOfLibrary(folder_.Path().string())));
     setenv("DEVBRIDGE_SIM_STATE", state_.c_str(), 1);
     ASSERT_EQ(second.Init(0), 1);
     std::vector<std::uint8_t> macros(57);
@@ -171,7 +160,7 @@ TEST_F(StateFileTest, SurvivesARestartOfTheLibrary) {
 
 TEST_F(StateFileTest, UnloadOfTheLibraryKeepsTheState) {
     SimApi copy;
-    ASSERT_TRUE(copy.Load(CopyOfLibrary(folder_ / "")));
+    ASSERT_TRUE(copy.Load(CopyOfLibrary(folder_.Path().string())));
     setenv("DEVBRIDGE_SIM_STATE", state_.c_str(), 1);
     ASSERT_EQ(copy.Init(0), 1);
     const std::uint8_t colour[3] = {0x12, 0x34, 0x56};
@@ -194,7 +183,7 @@ TEST_F(StateFileTest, FileOfAnotherSizeIsLeftUntouched) {
     ASSERT_EQ(Sim().End(), 1);
     const auto file = ReadFile(state_);
     EXPECT_EQ(std::string(file.begin(), file.end()), "not a keyboard");
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"keyboard.state"});
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{"keyboard.state"});
 }
 
 TEST_F(StateFileTest, MacroUnitsVariableSetsByte11AndTheUsableArea) {
@@ -241,8 +230,8 @@ TEST_F(SimTest, LatencyVariableDelaysEveryAnswer) {
 }
 
 TEST_F(SimTest, TraceHasOneLinePerReport) {
-    TempFolder folder;
-    const std::string trace = folder / "trace.txt";
+    TempFolder folder("simstate");
+    const std::string trace = (folder / "trace.txt").string();
     {
         std::ofstream out(trace);
         out << "earlier line\n";

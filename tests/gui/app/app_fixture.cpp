@@ -84,7 +84,6 @@ void RecordingTrayShell::PopupMenu(QMenu* menu) {
 }
 
 void ProgramFixture::SetUp() {
-    ASSERT_TRUE(scratch.isValid());
     ASSERT_NE(SimControl::Get().setAttached, nullptr) << "the simulated keyboard's control API is missing";
     // The build tree is the program folder: skin, language file and help page beside the program.
     UseProgramFolder(QUORVEL_BUILD_DIR);

@@ -12,9 +12,9 @@
 #include "gui/app/tray_shell.h"
 #include "gui/ui/colour_prompt.h"
 #include "gui/ui/file_prompts.h"
+#include "qt_temp_folder.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ protected:
     /// scratch folder and read back. Returns the file.
     std::filesystem::path LoadWorkingSet(WorkingSet& set);
 
-    QTemporaryDir scratch;
+    quorvel::test::QtTempFolder scratch{"quorvel-window"};
     std::unique_ptr<AppContext> context;
     std::unique_ptr<CKaltruneDlg> window;
     std::shared_ptr<RecordingTrayShell::Log> tray = std::make_shared<RecordingTrayShell::Log>();

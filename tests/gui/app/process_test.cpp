@@ -1,11 +1,11 @@
 // The built program run as a process: single instance, hand-over, /Kill, named events, failures.
 #include "named_event_probe.h"
+#include "qt_temp_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@ constexpr int WAIT_MS = 20000;
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root.isValid());
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
@@ -114,7 +113,7 @@ protected:
         return copied;
     }
 
-    QTemporaryDir root;
+    quorvel::test::QtTempFolder root{"quorvel-process"};
     QProcessEnvironment environment;
     std::vector<std::unique_ptr<QProcess>> running;
 };
@@ -233,8 +232,7 @@ TEST_F(ProcessTest, AStaleLockAfterACrashDoesNotBlockANewStart) {
 
 TEST_F(ProcessTest, AMissingSkinPictureEndsTheStartWithTheReason) {
     for (const char* missing : {"main_over.jpg", "main_back.jpg"}) {
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
+        const quorvel::test::QtTempFolder folder("quorvel-program");
         ASSERT_TRUE(CopyProgramFolder(folder.path(), QLatin1String(missing)));
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -249,8 +247,7 @@ TEST_F(ProcessTest, AMissingSkinPictureEndsTheStartWithTheReason) {
 }
 
 TEST_F(ProcessTest, TheCompanionProgramBesideItIsStarted) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    const quorvel::test::QtTempFolder folder("quorvel-program");
     ASSERT_TRUE(CopyProgramFolder(folder.path(), {}));
     const QString marker = folder.filePath(QStringLiteral("companion-ran"));
     QFile companion(folder.filePath(QStringLiteral("Watchkey")));

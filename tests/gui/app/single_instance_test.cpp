@@ -3,9 +3,9 @@
 #include "gui/app/single_instance.h"
 
 #include <QLocalSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "temp_folder.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,9 @@ struct Request {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(runtime.isValid()); }
-    std::filesystem::path Runtime() const { return runtime.path().toStdString(); }
+    std::filesystem::path Runtime() const { return runtime.Path(); }
 
-    QTemporaryDir runtime;
+    quorvel::test::TempFolder runtime{"quorvel-runtime"};
 };
 
 TEST_F(SingleInstanceTest, SecondClaimFindsTheFirstAndHandsOverItsRequests) {

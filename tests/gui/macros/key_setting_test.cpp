@@ -428,7 +428,7 @@ TEST_F(KeySettingTest, HelpOnF1ButNotWhileRecording) {
 }
 
 TEST_F(KeySettingTest, OnScreenKeyboardStartsOrIsSaidToBeMissing) {
-    QTemporaryDir bin;
+    const quorvel::test::QtTempFolder bin("quorvel-bin");
     const QString marker = bin.filePath(QStringLiteral("started"));
     QFile script(bin.filePath(QStringLiteral("onboard")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));

@@ -1,12 +1,12 @@
 // The skin gallery run on the generated skin, and on skins whose background picture is missing
 // or broken.
 #include "gui/ui/SkinIni.h"
+#include "qt_temp_folder.h"
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ QSize BackgroundSize(const char* ini) {
 }
 
 TEST(SkinGallery, DrawsEveryWindowAndEveryButtonLook) {
-    QTemporaryDir out;
+    const quorvel::test::QtTempFolder out;
     const GalleryRun run = RunGallery(QStringLiteral(SKIN_DIR), out.path());
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(QLatin1String("warning"))) << run.errors.toStdString();
@@ -92,7 +92,7 @@ TEST(SkinGallery, MissingOrBrokenBackgroundEndsWithStatusOneNamingTheFile) {
         const char* file;
     } skins[] = {{"missing-screen", "absent_back.jpg"}, {"broken-screen", "broken_back.jpg"}};
     for (const auto& skin : skins) {
-        QTemporaryDir out;
+        const quorvel::test::QtTempFolder out;
         const GalleryRun run = RunGallery(QStringLiteral(FIXTURE_DIR "/") + QLatin1String(skin.folder), out.path());
         EXPECT_EQ(run.status, 1) << skin.folder;
         EXPECT_TRUE(run.errors.contains(QLatin1String(skin.file))) << run.errors.toStdString();

@@ -1,17 +1,11 @@
 #include "skin_fixture.h"
 
-#include <QFile>
-
 #include <fstream>
 
 namespace quorvel::ui::test {
 
-SkinFixture::SkinFixture() {
-    dir.setAutoRemove(true);
-}
-
 std::filesystem::path SkinFixture::Folder() const {
-    return std::filesystem::path(QFile::encodeName(dir.path()).toStdString());
+    return dir.Path();
 }
 
 std::filesystem::path SkinFixture::File(const std::string& name) const {

@@ -4,17 +4,16 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <string>
+
+#include "temp_folder.h"
 
 namespace quorvel::ui::test {
 
 class SkinFixture {
 public:
-    SkinFixture();
-
     std::filesystem::path Folder() const;
     std::filesystem::path File(const std::string& name) const;
     /// Writes a text file into the folder and returns its path.
@@ -23,7 +22,7 @@ public:
     std::filesystem::path WriteImage(const std::string& name, const QImage& image, const char* format = nullptr) const;
 
 private:
-    QTemporaryDir dir;
+    quorvel::test::TempFolder dir{"quorvel-skin"};
 };
 
 /// A picture whose every pixel tells its own position and a state number, so that an offset of one

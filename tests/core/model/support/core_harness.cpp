@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <system_error>
 
 namespace quorvel {
 
@@ -26,19 +25,6 @@ void PrintTo(const TransferResult& result, std::ostream* out) {
 namespace quorvel::test {
 
 namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quorvel-model-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        root = pattern;
-    }
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
-}
 
 CoreHarness::CoreHarness(DeviceCommands* device) {
     const fs::path root = scratch.Path();

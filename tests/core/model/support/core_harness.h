@@ -22,6 +22,7 @@
 #include "platform/environment.h"
 #include "platform/scripted_prompts.h"
 #include "platform/settings_store.h"
+#include "temp_folder.h"
 #include "text/language_texts.h"
 
 namespace quorvel {
@@ -33,19 +34,6 @@ void PrintTo(const TransferResult& result, std::ostream* out);
 
 namespace quorvel::test {
 
-/// A temporary folder removed with its content at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return root; }
-
-private:
-    std::filesystem::path root;
-};
-
 class CoreHarness {
 public:
     /// `device` may be null: the context then has no keyboard.
@@ -54,7 +42,7 @@ public:
     /// Puts the user lighting template into the program folder's skin folder.
     void AddLightingTemplate(std::string_view content);
 
-    ScratchFolder scratch;
+    TempFolder scratch{"quorvel-model"};
     Environment environment;
     AppPaths paths;
     std::unique_ptr<SettingsStore> settings;

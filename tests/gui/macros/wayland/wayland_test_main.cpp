@@ -3,11 +3,12 @@
 // plugin the run is offscreen and the tests say why they skip.
 #include "wayland_test_env.h"
 
+#include "qt_temp_folder.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ QString WaylandSkipReason() {
 int main(int argc, char** argv) {
     using namespace quorvel::test;
 #ifdef QUORVEL_TEST_COMPOSITOR
-    QTemporaryDir runtime;
+    const QtTempFolder runtime("quorvel-runtime");
     auto own = std::make_unique<TestCompositor>();
     const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so";
     if (!QFileInfo::exists(plugin)) {
