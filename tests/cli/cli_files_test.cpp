@@ -189,16 +189,20 @@ TEST_F(CliFiles, DumpShowsEachParameterForWhatItIs) {
 
     const ToolResult json = folder.Run({"dump", "--json", file.string()});
     ASSERT_EQ(json.status, 0) << json.err;
-    const nlohmann::json& records = nlohmann::json::parse(json.out).at("slots").at(1).at("records");
-    for (const nlohmann::json& r : records) {
+    const nlohmann::json dump = nlohmann::json::parse(json.out);
+    int seen = 0;
+    for (const nlohmann::json& r : dump.at("slots").at(1).at("records")) {
         if (r.at("index") == 257) {
+            ++seen;
             EXPECT_EQ(r.at("gCode"), "0x0302");
             EXPECT_FALSE(r.contains("playCount"));
         }
         if (r.at("index") == 0x12 || r.at("index") == 0x13) {
+            ++seen;
             EXPECT_TRUE(r.at("target").is_null()) << r.dump();
         }
     }
+    EXPECT_EQ(seen, 3) << dump.dump();
 }
 
 TEST_F(CliFiles, MessagesAboutAFileNameItsFullPath) {

@@ -251,6 +251,10 @@ TestCompositor::~TestCompositor() {
         loop.join();
     }
     if (display != nullptr) {
+        // The display frees its loop but not the sources still on it.
+        if (wakeSource != nullptr) {
+            wl_event_source_remove(wakeSource);
+        }
         wl_display_destroy_clients(display);
         wl_display_destroy(display);
     }
@@ -269,7 +273,7 @@ std::string TestCompositor::Start() {
     seat = wl_global_create(display, &wl_seat_interface, 5, nullptr, &BindSeat);
     wl_global_create(display, &xdg_wm_base_interface, 1, nullptr, &BindWmBase);
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    wl_event_loop_add_fd(wl_display_get_event_loop(display), wakeFd, WL_EVENT_READABLE, &Wake, this);
+    wakeSource = wl_event_loop_add_fd(wl_display_get_event_loop(display), wakeFd, WL_EVENT_READABLE, &Wake, this);
     ApplyOffer();
     loop = std::thread([this] { wl_display_run(display); });
     return socket;

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct wl_display;
+struct wl_event_source;
 struct wl_global;
 
 namespace quorvel::test {
@@ -46,6 +47,7 @@ private:
     wl_global* seat = nullptr;
     wl_global* inhibitManager = nullptr;
     int wakeFd = -1;
+    wl_event_source* wakeSource = nullptr;
     std::thread loop;
 
     std::mutex mutex;

@@ -33,6 +33,15 @@ QString WaylandSkipReason() {
 }
 } // namespace quorvel::test
 
+#if defined(__SANITIZE_ADDRESS__)
+// Built with the address sanitizer, this program unwinds the whole stack of every allocation: Qt's
+// Wayland platform leaks client objects of its own, and only whole stacks tell those from the
+// program's (scripts/sanitizer-leaks.supp names them).
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     using namespace quorvel::test;
 #ifdef QUORVEL_TEST_COMPOSITOR
