@@ -10,9 +10,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::size_t ENTRY_HEADER_BYTES = 4;
-constexpr std::size_t PACKED_EVENT_BYTES = 4;
-
 constexpr std::uint16_t MODIFIER_CODES[8] = {29, 42, 56, 347, 285, 54, 312, 348};
 
 std::uint16_t ModifierOfLowestBit(std::uint8_t mask) {

@@ -12,9 +12,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::size_t ENTRY_HEADER_BYTES = 4;
-constexpr std::size_t PACKED_EVENT_BYTES = 4;
-
 // The bytes of entry `index` of a packed block; nothing when the block does not hold that entry whole.
 std::optional<std::span<const std::uint8_t>> EntryOf(std::span<const std::uint8_t> block, std::size_t index) {
     if (block.size() < MACRO_BLOCK_HEADER_BYTES || ReadU16(block, BLOCK_MAGIC_OFFSET) != MACRO_BLOCK_MAGIC) {
