@@ -26,7 +26,8 @@ Session::Session(const GlobalOptions& options_, std::ostream& out_, std::ostream
     , prompts(err_, options_.yes) {
     paths = AppPaths::Build(CurrentExecutablePath(), environment);
     settings = std::make_unique<SettingsStore>(paths.settingsFile, SettingsStore::Access::ReadOnly);
-    texts = std::make_unique<LanguageTexts>(paths, *settings, environment);
+    // Scripts read the tool's output: it keeps the English texts whatever the desktop's language.
+    texts = std::make_unique<LanguageTexts>(paths, *settings, LanguageSources::EnglishOnly());
     FindLanguageFile();
     context = std::make_unique<CoreContext>(paths, *texts, prompts);
 }
@@ -44,7 +45,7 @@ Session::~Session() {
 // finds its texts beside itself or in the installed data folder.
 void Session::FindLanguageFile() {
     std::error_code error;
-    const std::filesystem::path wanted = texts->LangFilePath(texts->GetLanguageIndex());
+    const std::filesystem::path wanted = texts->LangFilePath(ENGLISH_LANGUAGE);
     if (std::filesystem::exists(wanted, error)) {
         return;
     }
@@ -54,7 +55,7 @@ void Session::FindLanguageFile() {
         if (folder != paths.programFolder && std::filesystem::exists(folder / wanted.filename(), error)) {
             AppPaths textPaths = paths;
             textPaths.programFolder = folder;
-            texts = std::make_unique<LanguageTexts>(textPaths, *settings, environment);
+            texts = std::make_unique<LanguageTexts>(textPaths, *settings, LanguageSources::EnglishOnly());
             return;
         }
     }

@@ -2,8 +2,8 @@
 
 // What every command runs on: the program's paths and language texts, the prompts on stderr, and,
 // once a command asks for it, the keyboard through the chosen device library and the core's context.
-// The tool reads the program's settings but never writes them: the language is the one stored, else
-// the one of the locale.
+// The tool reads the program's settings but never writes them. Its texts are the English ones
+// whatever the desktop's or the user's language, since scripts read what it prints.
 
 #include <iosfwd>
 #include <memory>

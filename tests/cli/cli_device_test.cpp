@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -90,6 +91,26 @@ TEST_F(CliKeyboard, InfoJsonDescribesTheKeyboardAndEachSlotsLighting) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("Slot 2: Wave (mode 1)"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("20 Custom"), std::string::npos) << "modes are named by the language file";
+}
+
+// Scripts read what the tool prints: it keeps the English texts on a desktop of another language and
+// with another language chosen in the settings, whose translations lie beside it.
+TEST_F(CliKeyboard, SpeaksEnglishWhateverLanguageTheDesktopOrTheUserPrefers) {
+    fs::create_directories(folder.Root() / "config/Quorvel");
+    std::ofstream(folder.Root() / "config/Quorvel/quorvel.ini") << "[General]\nLanguage=ja\n";
+    ASSERT_TRUE(fs::exists(fs::path(QUORVELCTL_PATH).parent_path() / "Lang0407.ini"));
+    using Variables = std::vector<std::pair<std::string, std::string>>;
+    for (const Variables& desktop :
+         {Variables{{"LANG", "de_DE.UTF-8"}}, Variables{{"LANGUAGE", "ru:fr"}, {"LANG", "ru_RU.UTF-8"}}}) {
+        const ToolResult info = Run({"info"}, desktop);
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("20 Custom"), std::string::npos) << info.out;
+        Variables none = desktop;
+        none.emplace_back("DEVBRIDGE_SIM_ATTACHED", "0");
+        const ToolResult missing = Run({"info"}, none);
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, Text("MAIN_NO_DEVICE_PROMPT") + "\n");
+    }
 }
 
 TEST_F(CliKeyboard, SlotIsSetOnTheKeyboardAndReadBack) {

@@ -49,6 +49,7 @@ ToolResult ToolFolder::Run(const std::vector<std::string>& arguments,
     env["XDG_CONFIG_HOME"] = (Root() / "config").string();
     env["XDG_DATA_HOME"] = (Root() / "data").string();
     env["LANG"] = "en_US.UTF-8";
+    env.erase("LANGUAGE");
     env.erase("LC_ALL");
     env.erase("LC_MESSAGES");
     env["DEVBRIDGE_SIM_STATE"] = StateFile().string();

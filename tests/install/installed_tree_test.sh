@@ -27,6 +27,9 @@ while [ $# -gt 0 ]; do
     shift 2
 done
 
+# The language files by Windows language id: English and its translations.
+languages=(0409 0407 040C 0C0A 0410 0416 0415 0419 0422 0804 0404 0411 0412)
+
 failures=0
 fail() {
     echo "FAILED: $*" >&2
@@ -58,7 +61,7 @@ check_files() {
     local expected=(
         "$bindir/quorvel" "$bindir/quorvelctl"
         "$libdir/libDevBridge.so" "$libdir/libDevBridgeSim.so"
-        "$data/Lang0409.ini" "$data/Help/index.html"
+        "$data/Help/index.html"
         "$data/Skins/Main.ini" "$data/Skins/Composite.ini" "$data/Skins/Profile.ini"
         "$data/Skins/UserDengColor_3.userd" "$data/Skins/Icon128.png" "$data/Skins/Icon141.png"
         "$datadir/applications/$app_id.desktop"
@@ -68,6 +71,10 @@ check_files() {
         "etc/xdg/autostart/$app_id.desktop"
         "lib/udev/rules.d/70-quorvel.rules"
     )
+    local language
+    for language in "${languages[@]}"; do
+        expected+=("$data/Lang$language.ini")
+    done
     local sizes=(16 22 24 32 48 64 128 256)
     for size in "${sizes[@]}"; do
         expected+=("$datadir/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -86,7 +93,7 @@ check_files() {
 
     # Nothing beyond the program, its data and the desktop's files: no build tools, tests or stray files.
     local stray
-    stray=$(cd "$prefix" && find . -type f | sed 's|^\./||' | grep -Ev "^($bindir/quorvel|$bindir/quorvelctl|$libdir/libDevBridge(Sim)?\.so|$data/(Lang0409\.ini|Help/index\.html|Skins/[^/]+)|$datadir/applications/$app_id\.desktop|$datadir/metainfo/$app_id\.metainfo\.xml|$datadir/icons/hicolor/[^/]+/apps/$app_id\.(png|svg)|$mandir/man1/quorvel(ctl)?\.1|etc/xdg/autostart/$app_id\.desktop|lib/udev/rules\.d/70-quorvel\.rules)$" || true)
+    stray=$(cd "$prefix" && find . -type f | sed 's|^\./||' | grep -Ev "^($bindir/quorvel|$bindir/quorvelctl|$libdir/libDevBridge(Sim)?\.so|$data/(Lang($(IFS='|'; echo "${languages[*]}"))\.ini|Help/index\.html|Skins/[^/]+)|$datadir/applications/$app_id\.desktop|$datadir/metainfo/$app_id\.metainfo\.xml|$datadir/icons/hicolor/[^/]+/apps/$app_id\.(png|svg)|$mandir/man1/quorvel(ctl)?\.1|etc/xdg/autostart/$app_id\.desktop|lib/udev/rules\.d/70-quorvel\.rules)$" || true)
     [ -z "$stray" ] || fail "files that should not be installed: $stray"
 
     # The autostart entry starts the program hidden; the menu entry starts it plainly.

@@ -137,7 +137,7 @@ int MacroEditor::IndexOfId(std::uint16_t id) const {
 
 AddMacroResult MacroEditor::AddMacro() {
     if (macros.size() >= MAX_MACROS) {
-        context.prompts.Inform(FillNumber(context.Text("MACRO_ERR_MAX"), MAX_MACROS));
+        context.prompts.Inform(FillNumber(context.CountedText("MACRO_ERR_MAX", MAX_MACROS), MAX_MACROS));
         return AddMacroResult::ListFull;
     }
     if (macros.empty()) {
@@ -327,7 +327,8 @@ std::uint32_t MacroEditor::SetEventPause(std::size_t row, std::string_view text)
     }
     const TypedPause pause = ParseTypedPause(text);
     if (pause.clamped) {
-        context.prompts.Inform(FillNumber(context.Text("MACRO_ACTION_ERR_DELAY_MAX"), MAX_MACRO_DELAY_MS));
+        context.prompts.Inform(
+            FillNumber(context.CountedText("MACRO_ACTION_ERR_DELAY_MAX", MAX_MACRO_DELAY_MS), MAX_MACRO_DELAY_MS));
     }
     MacroEvent event = record->Event(row);
     event.delayMs = pause.delayMs;

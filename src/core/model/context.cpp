@@ -16,4 +16,8 @@ std::string CoreContext::Text(std::string_view key) const {
     return texts.Text(key);
 }
 
+std::string CoreContext::CountedText(std::string_view key, std::int64_t count) const {
+    return texts.CountedText(key, count);
+}
+
 } // namespace quorvel

@@ -37,6 +37,9 @@ struct CoreContext {
 
     /// The text of a key of the TEXT section in the current language.
     std::string Text(std::string_view key) const;
+    /// The text of a key of the TEXT section that goes with the number `count` (its plural form in the
+    /// current language, see LanguageTexts::CountedText()).
+    std::string CountedText(std::string_view key, std::int64_t count) const;
 
     const AppPaths paths;
     const LanguageTexts& texts;

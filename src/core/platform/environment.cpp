@@ -58,6 +58,30 @@ void Environment::Set(std::string_view name, std::string_view value) {
     values.insert_or_assign(std::string(name), std::string(value));
 }
 
+std::vector<std::string> Environment::PreferredLanguages() const {
+    std::vector<std::string> names;
+    const std::string list = Get("LANGUAGE");
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        if (end > start) {
+            names.push_back(list.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    if (!names.empty()) {
+        return names;
+    }
+    for (std::string_view variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (Has(variable)) {
+            return {Get(variable)};
+        }
+    }
+    return names;
+}
+
 void Environment::Unset(std::string_view name) {
     auto it = values.find(name);
     if (it != values.end()) {

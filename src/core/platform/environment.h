@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -29,6 +30,12 @@ public:
 
     /// Removes a variable of this snapshot.
     void Unset(std::string_view name);
+
+    /// The languages the desktop asks programs to speak, most wanted first, as locale names
+    /// ("de_DE.UTF-8", "pt_BR"): the entries of LANGUAGE (a colon-separated list) when it names any,
+    /// else the locale of LC_ALL, LC_MESSAGES or LANG, the first that is set. Empty when none is set.
+    /// Qt's locale reads them so too: LANGUAGE, when set, replaces the locale.
+    std::vector<std::string> PreferredLanguages() const;
 
 private:
     std::map<std::string, std::string, std::less<>> values;

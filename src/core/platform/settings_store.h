@@ -15,8 +15,8 @@ namespace quorvel {
 /// The program's own settings, one INI file (AppPaths::settingsFile) read and written through the
 /// profile-string layer.
 ///
-/// The values that other systems keep directly in the program's registry key (the language id
-/// "dwLanguageId", the on-screen keyboard command) live in the section GENERAL_SECTION; the
+/// The values that other systems keep directly in the program's registry key (the language, the
+/// on-screen keyboard command) live in the section GENERAL_SECTION; the
 /// per-application sections keep their names (PROFILES_SECTION: the profile manager's rows and the
 /// record-delay choice).
 ///
@@ -28,7 +28,10 @@ public:
     static constexpr std::string_view GENERAL_SECTION = "General";
     /// The per-application profile section.
     static constexpr std::string_view PROFILES_SECTION = "PROFILES";
-    /// The current language id (decimal).
+    /// The language the user chose, a locale name such as "de" or "pt_BR" (see LanguageTexts).
+    static constexpr std::string_view LANGUAGE_VALUE = "Language";
+    /// The language id (decimal) that earlier versions stored at every first start without asking
+    /// the user; the language no longer follows it.
     static constexpr std::string_view LANGUAGE_ID_VALUE = "dwLanguageId";
 
     enum class Access {

@@ -5,38 +5,15 @@
 #include "platform/profile_strings.h"
 #include "platform/settings_store.h"
 
-#include <array>
+#include "text/language_choice.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
-
-/// The languages the program has files for, by Windows language id; index 0 is the fallback.
-inline constexpr std::array<std::uint32_t, 4> LanguageTable{0x0409, 0, 0, 0};
-
-/// A system language that is shown in another language of the table.
-struct LanguageAlias {
-    std::uint32_t systemId;
-    std::uint32_t useId;
-};
-
-/// System languages that use the English (United States) texts.
-inline constexpr std::array<LanguageAlias, 12> LanguageAliases{{
-    {3076, 1033},
-    {4100, 1033},
-    {2057, 1033},
-    {3081, 1033},
-    {4105, 1033},
-    {5129, 1033},
-    {6153, 1033},
-    {7177, 1033},
-    {8201, 1033},
-    {9225, 1033},
-    {10249, 1033},
-    {11273, 1033},
-}};
 
 /// Sections of a language file.
 inline constexpr std::string_view SECTION_TEXT = "TEXT";
@@ -49,55 +26,72 @@ inline constexpr std::string_view LANG_ERROR_TEXT = "#Error";
 /// Longest text a lookup returns, in characters; longer values are cut.
 inline constexpr std::size_t LANG_TEXT_MAX_CHARS = 259;
 
-/// The Windows language id of a POSIX locale name such as "en_GB.UTF-8" or "de_DE@euro"; 0x0409
-/// for "C" and "POSIX", 0 for a language it does not know.
-std::uint32_t LanguageIdFromLocale(std::string_view locale);
+/// Where the language the program speaks comes from, most binding first (see ChooseLanguage()).
+struct LanguageSources {
+    /// The language asked for on the command line, a locale name ("de", "pt_BR"); empty: none.
+    std::string requested;
+    /// Whether the user's own choice in the settings (SettingsStore::LANGUAGE_VALUE) counts.
+    bool followSetting = true;
+    /// The desktop's languages as locale names, most wanted first.
+    std::vector<std::string> desktop;
 
-/// The system's language as a Windows language id: the locale of LC_ALL, else LC_MESSAGES, else LANG
-/// (the first that is set); 0x0409 when none is set.
-std::uint32_t SystemLanguageId(const Environment& env);
+    /// The desktop's languages as the environment names them (Environment::PreferredLanguages()).
+    static LanguageSources Desktop(const Environment& env);
+    /// English whatever the user or the desktop prefer: for output that scripts read.
+    static LanguageSources EnglishOnly();
+};
 
 /// The program's language texts: which language is in force and the text of a key in it.
 ///
-/// Every lookup asks the settings store for the language again and looks into the language file
-/// again, so a changed "dwLanguageId" or an edited language file takes effect at the next lookup; the
-/// file is parsed again only when it has changed (see ProfileStrings), which keeps the hundreds of
-/// lookups of a window's re-texting cheap.
+/// The language is the first of these that names a language with a file in the program folder:
+/// the command line's, the user's setting, the desktop's (see ChooseLanguage()); English else. The
+/// id that earlier versions stored at every first start ("dwLanguageId") was never the user's choice
+/// and is not read. Nothing is written.
+///
+/// Every lookup asks the settings store for the user's choice again and looks into the language file
+/// again, so an edited setting or language file takes effect at the next lookup; the file is parsed
+/// again only when it has changed (see ProfileStrings), which keeps the hundreds of lookups of a
+/// window's re-texting cheap.
 ///
 /// All member functions may be called from any thread.
 class LanguageTexts {
 public:
     /// @param paths    gives the program folder, where the language files are
-    /// @param settings the settings store holding "dwLanguageId"; must outlive this object
-    /// @param env      the environment whose locale decides the language on the first run
-    LanguageTexts(const AppPaths& paths, SettingsStore& settings, const Environment& env);
+    /// @param settings the settings store holding the user's choice; must outlive this object
+    /// @param sources  where the language comes from
+    LanguageTexts(const AppPaths& paths, SettingsStore& settings, LanguageSources sources);
 
-    /// The current language id. When the settings store holds none (0, missing or not a number), the
-    /// system language decides: replaced through LanguageAliases, kept when it is one of slots 0..2 of
-    /// LanguageTable, else 0x0409; that id is stored and returned. A stored id is returned unchanged,
-    /// even one without a language file.
-    std::uint32_t GetLanguageId() const;
+    /// The language of the desktop named by `env`, unless the user chose one in the settings.
+    LanguageTexts(const AppPaths& paths, SettingsStore& settings, const Environment& env)
+        : LanguageTexts(paths, settings, LanguageSources::Desktop(env)) {}
 
-    /// The slot (0..2) of GetLanguageId() in LanguageTable; 0 when it is not there.
-    int GetLanguageIndex() const;
+    /// The language in force: one with a file, or English (whose file may be missing).
+    LanguageId GetLanguageId() const;
 
-    /// The language file of a slot of LanguageTable; an index outside 0..3 uses slot 0.
-    std::filesystem::path LangFilePath(int index) const;
+    /// The language file of `language` ("Lang%04X.ini" in the program folder), whether it exists or not.
+    std::filesystem::path LangFilePath(LanguageId language) const;
 
-    /// The text of `key` in `section` of the language file of slot `index`.
+    /// The text of `key` in `section` in `language`, read from the file of the language nearest to it
+    /// that has one (see NearestLanguage()), else from the English file; a key missing from another
+    /// language's file is read from the English file.
     /// @return the value cut to LANG_TEXT_MAX_CHARS characters; an empty string for a key that is present
     ///         with an empty value; LANG_ERROR_TEXT when the key, its section or the file is missing
-    std::string LangText(std::string_view section, std::string_view key, int index) const;
+    std::string LangText(std::string_view section, std::string_view key, LanguageId language) const;
 
-    /// LangText() in the current language (GetLanguageIndex(), asked again on each call).
+    /// LangText() in the language in force (GetLanguageId(), asked again on each call).
     std::string LangText(std::string_view section, std::string_view key) const;
 
-    /// A text of section TEXT in the current language.
+    /// A text of section TEXT in the language in force.
     std::string Text(std::string_view key) const { return LangText(SECTION_TEXT, key); }
 
-    /// The name of lighting mode `mode` (section MODE, key in decimal) in the current language.
+    /// A text of section TEXT that goes with the number `count`: the key's plural form for the count in
+    /// the language in force ("KEY@one", "KEY@few", "KEY@many", see PluralCategoryOf()) when its file
+    /// has one, else the key's own text.
+    std::string CountedText(std::string_view key, std::int64_t count) const;
+
+    /// The name of lighting mode `mode` (section MODE, key in decimal) in the language in force.
     std::string ModeName(int mode) const;
-    /// Empty when the current language's file is there; otherwise what was looked for, to be told
+    /// Empty when the language file in force is there; otherwise what was looked for, to be told
     /// to the user: without the file every text reads LANG_ERROR_TEXT.
     std::string MissingFileReport() const;
 
@@ -105,9 +99,15 @@ public:
     std::size_t ParseCount() const { return files.ParseCount(); }
 
 private:
+    bool HasFile(LanguageId language) const;
+    /// `language` if it has a file, else the nearest that has one, else English.
+    LanguageId FileLanguage(LanguageId language) const;
+    /// The text of a key in the file of `inFile`, else in the English file; see LangText().
+    std::string TextIn(LanguageId inFile, std::string_view section, std::string_view key) const;
+
     std::filesystem::path programFolder;
     SettingsStore& settings;
-    std::uint32_t systemLanguage;
+    LanguageSources sources;
     ProfileStrings files;
 };
 

@@ -48,11 +48,11 @@ CAboutDlg::CAboutDlg(const LanguageTexts& texts_, const QString& linkTarget,
     connect(this, &QDialog::rejected, this, &QDialog::close);
 }
 
-void CAboutDlg::ApplyLanguage(int index) {
-    setWindowTitle(QString::fromStdString(texts.LangText(SECTION_TEXT, "LANG_ABOUT_TITLE", index)));
-    text->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "GUANYU_JIESHAO", index)));
-    copyright->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "GUANYU_BANQUAN", index)));
-    ok->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "LANG_ABOUT_OK", index)));
+void CAboutDlg::ApplyLanguage(LanguageId language) {
+    setWindowTitle(QString::fromStdString(texts.LangText(SECTION_TEXT, "LANG_ABOUT_TITLE", language)));
+    text->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "GUANYU_JIESHAO", language)));
+    copyright->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "GUANYU_BANQUAN", language)));
+    ok->setText(QString::fromStdString(texts.LangText(SECTION_TEXT, "LANG_ABOUT_OK", language)));
     FitToTexts();
 }
 

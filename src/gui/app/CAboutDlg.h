@@ -2,6 +2,8 @@
 // and OK or Cancel destroy it.
 #pragma once
 
+#include "text/language_choice.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -35,8 +37,8 @@ public:
     CAboutDlg(const LanguageTexts& texts, const QString& linkTarget, std::function<int(const QString&)> openLink,
               std::function<void()> openHelp);
 
-    /// WM_MAIN_LANGUAGE: the texts in the language of slot `index`.
-    void ApplyLanguage(int index);
+    /// WM_MAIN_LANGUAGE: the texts in `language`.
+    void ApplyLanguage(LanguageId language);
 
     QLabel* Text() const { return text; }
     QLabel* Copyright() const { return copyright; }

@@ -47,7 +47,7 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
         return Fail(EXIT_START_FAILED, QStringLiteral("cannot find the program's own file"));
     }
     // Paths, the settings store and the two locks exist before the window and outlive it.
-    AppContext context(executable, Environment::FromProcess());
+    AppContext context(executable, Environment::FromProcess(), nullptr, DesktopLanguageSources(options.language));
 
     // The lock records the program's name, and a lock whose process runs under another name counts
     // as left behind: the name is the executable's.

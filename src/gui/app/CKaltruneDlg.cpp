@@ -206,10 +206,12 @@ int CKaltruneDlg::OnInitDialog() {
     if (const std::string missing = context.texts.MissingFileReport(); !missing.empty()) {
         qCWarning(lcQuorvelApp).noquote() << QString::fromStdString(missing);
     }
+    const LanguageId language = context.texts.GetLanguageId();
+    qCDebug(lcQuorvelApp).noquote() << "texts from" << ui::QtPath(context.texts.LangFilePath(language).filename());
     // 21. The INIT stage runs from the queue; 22. the texts. 23. The preview clock is the lighting
     // panel's: it runs only while the window is shown, not minimised, with the light switch on.
     ui::PostWindowMessage(this, WM_MAIN_INIT, TAG_INIT, 0);
-    ui::SendWindowMessage(this, WM_MAIN_LANGUAGE, TAG_LANG, context.texts.GetLanguageIndex());
+    ui::SendWindowMessage(this, WM_MAIN_LANGUAGE, TAG_LANG, language);
     return 1;
 }
 
@@ -261,7 +263,7 @@ bool CKaltruneDlg::OnWindowMessage(std::uint32_t message, std::uintptr_t wParam,
         return true;
     case WM_MAIN_LANGUAGE:
         if (wParam == TAG_LANG) {
-            OnLanguage(static_cast<int>(lParam));
+            OnLanguage(static_cast<LanguageId>(lParam));
         }
         return true;
     case WM_MAIN_DEVICE_GONE:

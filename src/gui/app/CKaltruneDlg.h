@@ -123,7 +123,7 @@ private:
     void OnInitStage();
     void OnKeyboardArrived();
     void OnDeviceGone();
-    void OnLanguage(int index);
+    void OnLanguage(LanguageId language);
     void OnDeviceChangedTimer();
     void BuildWindowMenu();
     void OnMenuButton();
@@ -133,7 +133,7 @@ private:
     /// The tray icon's tip: the program and whether a keyboard is connected.
     QString TrayTip() const;
     QtPrompts::Answer AskAboutUnappliedChanges();
-    void SetToolTip(int id, const char* textKey, int index);
+    void SetToolTip(int id, const char* textKey, LanguageId language);
     QString Text(const char* key) const;
     QIcon IconResource(int id) const;
 

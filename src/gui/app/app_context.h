@@ -14,6 +14,7 @@
 #include "gui/app/qt_prompts.h"
 #include "gui/app/tray_shell.h"
 
+#include <QLocale>
 #include <QString>
 #include <QUrl>
 
@@ -21,14 +22,23 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvel::app {
 
 class SingleInstance;
 
+/// The languages of `desktop` as Qt names them, most wanted first, with `requested` (--language)
+/// before them. The system's locale is the desktop's: Qt reads it from LANGUAGE, LC_ALL, LC_MESSAGES
+/// and LANG.
+LanguageSources DesktopLanguageSources(const QString& requested, const QLocale& desktop = QLocale::system());
+
 struct AppContext {
     /// Builds paths, settings, texts and the configuration model for the executable at `executable`.
-    AppContext(const std::filesystem::path& executable, Environment environment, Prompts* prompts = nullptr);
+    /// The language comes from `languages`, by default from the desktop's languages as `environment`
+    /// names them (see LanguageSources::Desktop()).
+    AppContext(const std::filesystem::path& executable, Environment environment, Prompts* prompts = nullptr,
+               std::optional<LanguageSources> languages = std::nullopt);
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 

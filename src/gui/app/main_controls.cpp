@@ -274,9 +274,9 @@ CPngButton* MainControls::Button(int id) const {
     return window != nullptr ? window->Item<CPngButton>(id) : nullptr;
 }
 
-void MainControls::ApplyLanguage(const LanguageTexts& texts, int index) {
+void MainControls::ApplyLanguage(const LanguageTexts& texts, LanguageId language) {
     for (const Texted& item : texted) {
-        const QString text = QString::fromStdString(texts.LangText(item.section, item.key, index));
+        const QString text = QString::fromStdString(texts.LangText(item.section, item.key, language));
         if (auto* button = qobject_cast<CPngButton*>(item.widget)) {
             button->setText(text);
         } else if (auto* label = qobject_cast<QLabel*>(item.widget)) {

@@ -3,6 +3,8 @@
 // own tables. The parts find their controls in the window by id.
 #pragma once
 
+#include "text/language_choice.h"
+
 #include <QString>
 
 #include <vector>
@@ -31,8 +33,8 @@ public:
      */
     void Place(ui::CBaseDialog& window, const ui::MainPictures& pictures, const QString& linkTarget);
 
-    /// Re-texts the labels and buttons in the language of slot `index` (WM_MAIN_LANGUAGE).
-    void ApplyLanguage(const LanguageTexts& texts, int index);
+    /// Re-texts the labels and buttons in `language` (WM_MAIN_LANGUAGE).
+    void ApplyLanguage(const LanguageTexts& texts, LanguageId language);
 
     ui::CPngButton* Button(int id) const;
     QLabel* BusyPicture() const { return busyPicture; }

@@ -47,22 +47,22 @@ void CKaltruneDlg::BuildWindowMenu() {
     }
 }
 
-void CKaltruneDlg::SetToolTip(int id, const char* textKey, int index) {
+void CKaltruneDlg::SetToolTip(int id, const char* textKey, LanguageId language) {
     if (ui::CPngButton* button = controls.Button(id)) {
-        button->SetTooltip(QString::fromStdString(context.texts.LangText(SECTION_TEXT, textKey, index)));
+        button->SetTooltip(QString::fromStdString(context.texts.LangText(SECTION_TEXT, textKey, language)));
     }
 }
 
-void CKaltruneDlg::OnLanguage(int index) {
+void CKaltruneDlg::OnLanguage(LanguageId language) {
     if (about) {
-        about->ApplyLanguage(index);
+        about->ApplyLanguage(language);
     }
-    ui::SendWindowMessage(&keySetting, WM_MAIN_LANGUAGE, TAG_LANG, index);
-    SetToolTip(IDC_HELP, "MAIN_HELP_PROMPT", index);
-    SetToolTip(IDC_MINIMIZE, "MAIN_MINIMIZE_PROMPT", index);
-    SetToolTip(IDC_MENU, "MAIN_MENU_PROMPT", index);
-    SetToolTip(IDC_CLOSE, "MAIN_CLOSE_PROMPT", index);
-    controls.ApplyLanguage(context.texts, index);
+    ui::SendWindowMessage(&keySetting, WM_MAIN_LANGUAGE, TAG_LANG, language);
+    SetToolTip(IDC_HELP, "MAIN_HELP_PROMPT", language);
+    SetToolTip(IDC_MINIMIZE, "MAIN_MINIMIZE_PROMPT", language);
+    SetToolTip(IDC_MENU, "MAIN_MENU_PROMPT", language);
+    SetToolTip(IDC_CLOSE, "MAIN_CLOSE_PROMPT", language);
+    controls.ApplyLanguage(context.texts, language);
 }
 
 void CKaltruneDlg::LocalizeTrayMenu(QMenu& menu) {
@@ -103,7 +103,7 @@ void CKaltruneDlg::ShowAboutBox() {
         },
         [this] { OpenHelpPage(); });
     about->show();
-    about->ApplyLanguage(context.texts.GetLanguageIndex());
+    about->ApplyLanguage(context.texts.GetLanguageId());
 }
 
 void CKaltruneDlg::OpenHelpPage() {

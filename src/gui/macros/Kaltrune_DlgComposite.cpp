@@ -64,8 +64,8 @@ Kaltrune_DlgComposite::~Kaltrune_DlgComposite() {
     qApp->removeEventFilter(this);
 }
 
-QString Kaltrune_DlgComposite::Text(const char* key, int index) const {
-    return QString::fromStdString(core.texts.LangText(SECTION_TEXT, key, index));
+QString Kaltrune_DlgComposite::Text(const char* key, LanguageId language) const {
+    return QString::fromStdString(core.texts.LangText(SECTION_TEXT, key, language));
 }
 
 int Kaltrune_DlgComposite::OpenForKey(int controlId) {
@@ -138,7 +138,7 @@ int Kaltrune_DlgComposite::OnInitDialog() {
     }
     // 5-6. The record-delay choice, the lists with their first entries, cycles 1; 7. no recording,
     // the macros copied.
-    const int language = core.texts.GetLanguageIndex();
+    const LanguageId language = core.texts.GetLanguageId();
     keyPage->Fill(language);
     listPages->Fill(language);
     macroPage->Load();
@@ -340,14 +340,14 @@ bool Kaltrune_DlgComposite::OnWindowMessage(std::uint32_t message, std::uintptr_
     result = 0;
     if (message == WM_MAIN_LANGUAGE) {
         if (wParam == TAG_LANG) {
-            ApplyLanguage(static_cast<int>(lParam));
+            ApplyLanguage(static_cast<LanguageId>(lParam));
         }
         return true;
     }
     return message == WM_MAIN_INIT;
 }
 
-void Kaltrune_DlgComposite::ApplyLanguage(int index) {
+void Kaltrune_DlgComposite::ApplyLanguage(LanguageId language) {
     if (!built) {
         return;
     }
@@ -360,9 +360,9 @@ void Kaltrune_DlgComposite::ApplyLanguage(int index) {
                   {IDC_MEDIA_LABEL, "MEDIA_EDIT_TISHI"},
                   {IDC_FUNCTION_LABEL, "FUNCTION_TISHI"}};
     for (const auto& label : labels) {
-        Item<QLabel>(label.id)->setText(Text(label.key, index));
+        Item<QLabel>(label.id)->setText(Text(label.key, language));
     }
-    Item<QLabel>(IDC_TITLE)->setText(Text(macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI", index));
+    Item<QLabel>(IDC_TITLE)->setText(Text(macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI", language));
     const struct {
         int id;
         const char* key;
@@ -373,13 +373,13 @@ void Kaltrune_DlgComposite::ApplyLanguage(int index) {
     for (const auto& button : buttons) {
         const bool hidden =
             macroOnly && button.id != IDC_PAGE_MACRO && button.id >= IDC_PAGE_KEY && button.id <= IDC_PAGE_FUNCTION;
-        Item<ui::CPngButton>(button.id)->setText(hidden ? QString() : Text(button.key, index));
+        Item<ui::CPngButton>(button.id)->setText(hidden ? QString() : Text(button.key, language));
     }
-    Item<ui::CPngButton>(IDC_CLEAR)->SetTooltip(Text("COMPOSITE_PROMPT_CLEAR", index));
-    Item<ui::CPngButton>(IDC_OSK)->SetTooltip(Text("COMPOSITE_PROMPT_OSK", index));
-    keyPage->Fill(index);
-    listPages->Fill(index);
-    macroPage->ApplyLanguage(index);
+    Item<ui::CPngButton>(IDC_CLEAR)->SetTooltip(Text("COMPOSITE_PROMPT_CLEAR", language));
+    Item<ui::CPngButton>(IDC_OSK)->SetTooltip(Text("COMPOSITE_PROMPT_OSK", language));
+    keyPage->Fill(language);
+    listPages->Fill(language);
+    macroPage->ApplyLanguage(language);
 }
 
 void Kaltrune_DlgComposite::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 #include "macros/macro_editor.h"
 #include "macros/macro_recorder.h"
 #include "model/profile_image.h"
+#include "text/language_choice.h"
 
 #include <memory>
 
@@ -82,8 +83,8 @@ public:
     /// Starts or stops recording into the current macro (1020).
     void ToggleRecording();
     void EnableApply(bool enable);
-    /// The texts of language `index`.
-    void ApplyLanguage(int index);
+    /// The texts of `language`.
+    void ApplyLanguage(LanguageId language);
 
     // What the dialog shows and holds, for the main window and the tests.
     bool ApplyEnabled() const { return applyEnabled; }
@@ -126,7 +127,7 @@ private:
     /// A key event while the dialog is open: true when it is taken.
     bool OnKeyEvent(QKeyEvent* event);
     ui::CPngButton* KeyButton() const;
-    QString Text(const char* key, int index) const;
+    QString Text(const char* key, LanguageId language) const;
     void ChoiceChanged(bool changed);
 
     ui::CBaseDialog& mainWindow;

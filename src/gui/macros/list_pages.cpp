@@ -29,7 +29,7 @@ void ChoiceListPages::Build() {
     });
 }
 
-void ChoiceListPages::Fill(int languageIndex) {
+void ChoiceListPages::Fill(LanguageId language) {
     {
         const QSignalBlocker blocker(mediaList);
         mediaList->clear();
@@ -41,7 +41,7 @@ void ChoiceListPages::Fill(int languageIndex) {
     const QSignalBlocker blocker(functionList);
     functionList->clear();
     for (unsigned n = 1; n <= FUNCTION_KEY_COUNT; ++n) {
-        functionList->addItem(dialog.Text(("FUNC_KEY_DESC" + std::to_string(n)).c_str(), languageIndex));
+        functionList->addItem(dialog.Text(("FUNC_KEY_DESC" + std::to_string(n)).c_str(), language));
     }
     ShowChoice();
 }

@@ -2,6 +2,8 @@
 // key's record stores.
 #pragma once
 
+#include "text/language_choice.h"
+
 #include <QPointer>
 
 class QComboBox;
@@ -16,7 +18,7 @@ public:
 
     void Build();
     /// The multimedia keys' names and the function texts in the current language.
-    void Fill(int languageIndex);
+    void Fill(LanguageId language);
     /// Selects the dialog's chosen positions.
     void ShowChoice();
     /// Shows the controls of the page of `kind` (7 multimedia, 8 function key) and hides the other's.

@@ -53,10 +53,10 @@ void MacroEventList::Build() {
     });
 }
 
-void MacroEventList::SetHeadings(int languageIndex) {
+void MacroEventList::SetHeadings(LanguageId language) {
     const char* headings[] = {"MACRO_KEYS_TISHI", "MACRO_ACTION_TISHI", "MACRO_DELAY_MS"};
     for (int column = 0; column < 3; ++column) {
-        list->horizontalHeaderItem(column)->setText(dialog.Text(headings[column], languageIndex));
+        list->horizontalHeaderItem(column)->setText(dialog.Text(headings[column], language));
     }
 }
 

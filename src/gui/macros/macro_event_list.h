@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/ui/CReportCtrl.h"
+#include "text/language_choice.h"
 
 #include <QPointer>
 
@@ -17,7 +18,7 @@ public:
     explicit MacroEventList(Kaltrune_DlgComposite& dialog);
 
     void Build();
-    void SetHeadings(int languageIndex);
+    void SetHeadings(LanguageId language);
     /// The rows of the current macro, the editor's selected row selected.
     void ShowAll();
     /// After the recorder added events: the rows from `firstChanged` (the row before the new ones,

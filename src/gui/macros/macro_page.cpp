@@ -102,8 +102,8 @@ void MacroPage::ShowMacroList() {
 
 void MacroPage::ShowNameHint() {
     // Only an empty list says that a typed name makes a macro; an emptied name of a macro says nothing.
-    macroList->lineEdit()->setPlaceholderText(
-        dialog.editor.MacroCount() == 0 ? dialog.Text("MACRO_NAME_HINT", languageIndex) : QString());
+    macroList->lineEdit()->setPlaceholderText(dialog.editor.MacroCount() == 0 ? dialog.Text("MACRO_NAME_HINT", language)
+                                                                              : QString());
 }
 
 void MacroPage::ShowMacro(int index) {
@@ -199,7 +199,7 @@ void MacroPage::ToggleRecording() {
     if (!dialog.recorder.Start()) {
         return;
     }
-    recordButton->setText(dialog.Text("MACRO_ACTION_STOP_RECORD", languageIndex));
+    recordButton->setText(dialog.Text("MACRO_ACTION_STOP_RECORD", language));
     recordButton->SetSelected(true);
     EnableButtons();
     dialog.UpdateGrab();
@@ -210,7 +210,7 @@ void MacroPage::StopRecording() {
         return;
     }
     dialog.recorder.Stop();
-    recordButton->setText(dialog.Text("MACRO_ACTION_RECORD", languageIndex));
+    recordButton->setText(dialog.Text("MACRO_ACTION_RECORD", language));
     recordButton->SetSelected(false);
     EnableButtons();
     dialog.UpdateGrab();
@@ -274,8 +274,9 @@ void MacroPage::ShowMemoryUse() {
     const std::uint32_t bytes =
         use.fit == MacroFit::Fits || use.fit == MacroFit::AreaUnknown ? use.withNames : use.withoutNames;
     std::string text = FillNumber(dialog.core.Text("MACRO_MEMORY_USE"), bytes);
-    text += use.fit == MacroFit::AreaUnknown ? dialog.core.Text("MACRO_MEMORY_BYTES")
-                                             : FillNumber(dialog.core.Text("MACRO_MEMORY_AREA"), use.areaSize);
+    text += use.fit == MacroFit::AreaUnknown
+                ? dialog.core.CountedText("MACRO_MEMORY_BYTES", bytes)
+                : FillNumber(dialog.core.CountedText("MACRO_MEMORY_AREA", use.areaSize), use.areaSize);
     QColor colour = MEMORY_FITS;
     if (use.fit == MacroFit::FitsWithoutNames) {
         text += dialog.core.Text("MACRO_MEMORY_TIGHT");
@@ -288,9 +289,9 @@ void MacroPage::ShowMemoryUse() {
     memory->SetTextColour(colour);
 }
 
-void MacroPage::ApplyLanguage(int index) {
-    languageIndex = index;
-    events.SetHeadings(index);
+void MacroPage::ApplyLanguage(LanguageId language_) {
+    language = language_;
+    events.SetHeadings(language);
     const struct {
         int id;
         const char* key;
@@ -298,17 +299,17 @@ void MacroPage::ApplyLanguage(int index) {
                   {IDC_RECORD_DELAY_LABEL, "RECORD_DELAY"},
                   {IDC_MACRO_NAME_LABEL, "MACRO_NAME_SETTING"}};
     for (const auto& label : labels) {
-        static_cast<QLabel*>(dialog.GetDlgItem(label.id))->setText(dialog.Text(label.key, index));
+        static_cast<QLabel*>(dialog.GetDlgItem(label.id))->setText(dialog.Text(label.key, language));
     }
     ShowNameHint();
-    recordButton->setText(dialog.Text(dialog.recorder.Recording() ? "MACRO_ACTION_STOP_RECORD" : "A_RECORD", index));
+    recordButton->setText(dialog.Text(dialog.recorder.Recording() ? "MACRO_ACTION_STOP_RECORD" : "A_RECORD", language));
     const struct {
         int id;
         const char* key;
     } tips[] = {{IDC_EVENT_TOP, "A_TOP"},       {IDC_EVENT_UP, "A_UP"},         {IDC_EVENT_DOWN, "A_DOWN"},
                 {IDC_EVENT_BOTTOM, "A_BOTTOM"}, {IDC_EVENT_DELETE, "A_DELETE"}, {IDC_EVENT_CLEAR, "A_CLEAR"}};
     for (const auto& tip : tips) {
-        dialog.Item<ui::CPngButton>(tip.id)->SetTooltip(dialog.Text(tip.key, index));
+        dialog.Item<ui::CPngButton>(tip.id)->SetTooltip(dialog.Text(tip.key, language));
     }
     ShowMemoryUse();
 }

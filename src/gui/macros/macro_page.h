@@ -6,6 +6,7 @@
 #include "gui/macros/macro_event_list.h"
 #include "macros/macro_recorder.h"
 #include "model/keycodes.h"
+#include "text/language_choice.h"
 
 #include <QPointer>
 
@@ -39,7 +40,7 @@ public:
     void StopRecording();
     /// A key event while recording; Swallow when it was taken.
     KeyHandling OnRecordedKey(KeyCode code, bool released, bool autoRepeat);
-    void ApplyLanguage(int index);
+    void ApplyLanguage(LanguageId language);
     void EndCellEdit(bool commit) { events.EndEdit(commit); }
     /// The macro list's names again (an Apply may have renamed nothing, but ids and names are the
     /// editor's) and the memory figure.
@@ -61,7 +62,7 @@ private:
     QPointer<QCheckBox> recordDelay;
     QPointer<ui::CPngButton> recordButton;
     QPointer<ui::ColorStatic> memory;
-    int languageIndex = 0;
+    LanguageId language = ENGLISH_LANGUAGE;
 };
 
 } // namespace quorvel::macros

@@ -48,12 +48,12 @@ void SingleKeyPage::Build() {
     });
 }
 
-void SingleKeyPage::Fill(int languageIndex) {
+void SingleKeyPage::Fill(LanguageId language) {
     const QSignalBlocker blocker(mouseList);
     const int entry = mouseList->currentIndex();
     mouseList->clear();
     for (const char* text : MOUSE_FUNCTION_TEXTS) {
-        mouseList->addItem(dialog.Text(text, languageIndex));
+        mouseList->addItem(dialog.Text(text, language));
     }
     mouseList->setCurrentIndex(std::max(entry, 0));
 }

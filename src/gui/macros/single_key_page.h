@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/keycodes.h"
+#include "text/language_choice.h"
 
 #include <QPointer>
 
@@ -22,7 +23,7 @@ public:
 
     void Build();
     /// The mouse functions in the current language.
-    void Fill(int languageIndex);
+    void Fill(LanguageId language);
     /// Shows the dialog's choice: the option, the captured key's name, the mouse function.
     void ShowChoice();
     void SetVisible(bool visible);

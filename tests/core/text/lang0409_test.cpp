@@ -224,7 +224,7 @@ TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
-        ASSERT_TRUE(strings.Lookup(texts.LangFilePath(0), lookup.section, lookup.key, raw))
+        ASSERT_TRUE(strings.Lookup(texts.LangFilePath(ENGLISH_LANGUAGE), lookup.section, lookup.key, raw))
             << lookup.section << "/" << lookup.key << " is missing";
         EXPECT_FALSE(raw.empty()) << lookup.section << "/" << lookup.key << " is empty";
         EXPECT_LE(Utf8Length(raw), LANG_TEXT_MAX_CHARS) << lookup.key << " would be cut";

@@ -25,7 +25,11 @@ public:
     }
 
     /// Writes the English language file.
-    void WriteLanguageFile(std::string_view content) { WriteFile(paths.programFolder / "Lang0409.ini", content); }
+    void WriteLanguageFile(std::string_view content) { WriteLanguageFile(ENGLISH_LANGUAGE, content); }
+    /// Writes the language file of `language`.
+    void WriteLanguageFile(LanguageId language, std::string_view content) {
+        WriteFile(texts->LangFilePath(language), content);
+    }
 
     TempFolder root;
     Environment env;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace quorvel {
@@ -14,102 +15,136 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LanguageFixture;
-using test::WriteFile;
 
-TEST(LanguageIdFromLocale, TurnsLocaleNamesIntoWindowsIds) {
-    const std::pair<const char*, std::uint32_t> cases[] = {
-        {"en_US.UTF-8", 1033},
-        {"en_GB.UTF-8", 2057},
-        {"en_AU", 3081},
-        {"en_IE.UTF-8@euro", 6153},
-        {"de_DE.UTF-8", 1031},
-        {"de_CH", 2055},
-        {"de", 1031},
-        {"fr_CA.UTF-8", 3084},
-        {"zh_CN.GB2312", 2052},
-        {"zh_TW.UTF-8", 1028},
-        {"zh_HK", 3076},
-        {"zh", 2052},
-        {"ja_JP.eucJP", 1041},
-        {"pt_BR", 1046},
-        {"sr_RS@latin", 0x241A},
-        {"EN_gb", 2057},
-        {"en_XX", 1033},
-        {"C", 1033},
-        {"POSIX", 1033},
-        {"C.UTF-8", 1033},
-        {"xx_YY", 0},
-        {"", 0},
-        {"_US", 0},
-    };
-    for (auto [locale, id] : cases) {
-        EXPECT_EQ(LanguageIdFromLocale(locale), id) << locale;
+/// A program folder with English, German and Japanese files, each naming itself.
+class LanguageInForce : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=English\n");
+        fixture.WriteLanguageFile(0x0407, "[TEXT]\nMAIN_CAPTION=Deutsch\n");
+        fixture.WriteLanguageFile(0x0411, "[TEXT]\nMAIN_CAPTION=日本語\n");
     }
-}
+    /// The texts of the fixture's folder with the desktop of `env` and `requested` on the command line.
+    std::unique_ptr<LanguageTexts> Texts(const Environment& env, const std::string& requested = "") {
+        LanguageSources sources = LanguageSources::Desktop(env);
+        sources.requested = requested;
+        return std::make_unique<LanguageTexts>(fixture.paths, *fixture.settings, std::move(sources));
+    }
+    void Store(std::string_view name, std::string_view value) {
+        ASSERT_EQ(fixture.settings->WriteString(SettingsStore::GENERAL_SECTION, name, value), 1);
+    }
 
-TEST(SystemLanguageId, FollowsThePosixPrecedence) {
-    Environment env;
-    EXPECT_EQ(SystemLanguageId(env), 1033u);
-    env.Set("LANG", "de_DE.UTF-8");
-    EXPECT_EQ(SystemLanguageId(env), 1031u);
-    env.Set("LC_MESSAGES", "en_GB.UTF-8");
-    EXPECT_EQ(SystemLanguageId(env), 2057u);
-    env.Set("LC_ALL", "zh_TW.UTF-8");
-    EXPECT_EQ(SystemLanguageId(env), 1028u);
-    env.Set("LC_ALL", "");
-    EXPECT_EQ(SystemLanguageId(env), 2057u) << "an empty variable counts as unset";
-}
-
-struct FirstRunCase {
-    const char* name;
-    const char* locale;
-    const char* storedBefore; ///< nullptr: no value
-    std::uint32_t id;
-    const char* storedAfter;
+    LanguageFixture fixture;
 };
 
-void PrintTo(const FirstRunCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class GetLanguageId : public ::testing::TestWithParam<FirstRunCase> {};
-
-TEST_P(GetLanguageId, DecidesOnceAndKeepsWhatIsStored) {
-    const FirstRunCase& c = GetParam();
-    LanguageFixture fixture(c.locale);
-    fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=Quorvel\n");
-    if (c.storedBefore != nullptr) {
-        ASSERT_EQ(fixture.settings->WriteString(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_ID_VALUE,
-                                                c.storedBefore),
-                  1);
+TEST_F(LanguageInForce, FirstStartFollowsTheDesktopAndStoresNothing) {
+    const struct {
+        const char* lang;
+        LanguageId id;
+        const char* caption;
+    } cases[] = {
+        {"de_DE.UTF-8", 0x0407, "Deutsch"},
+        {"de_AT.UTF-8", 0x0407, "Deutsch"},
+        {"ja_JP.UTF-8", 0x0411, "日本語"},
+        {"en_GB.UTF-8", 0x0409, "English"},
+        {"fr_FR.UTF-8", 0x0409, "English"},
+        {"C.UTF-8", 0x0409, "English"},
+        {"", 0x0409, "English"},
+    };
+    for (const auto& c : cases) {
+        Environment env;
+        env.Set("LANG", c.lang);
+        const auto texts = Texts(env);
+        EXPECT_EQ(texts->GetLanguageId(), c.id) << c.lang;
+        EXPECT_EQ(texts->Text("MAIN_CAPTION"), c.caption) << c.lang;
     }
-    EXPECT_EQ(fixture.texts->GetLanguageId(), c.id);
-    EXPECT_EQ(fixture.settings->ReadString(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_ID_VALUE, "none"),
-              c.storedAfter);
-    EXPECT_EQ(fixture.texts->GetLanguageIndex(), 0);
-    // Every language in use today reads the English file.
-    EXPECT_EQ(fixture.texts->LangText(SECTION_TEXT, "MAIN_CAPTION"), "Quorvel");
+    EXPECT_FALSE(fs::exists(fixture.settings->File())) << "deciding the language writes no setting";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GetLanguageId,
-                         ::testing::Values(FirstRunCase{"EnglishUkStores1033", "en_GB.UTF-8", nullptr, 1033, "1033"},
-                                           FirstRunCase{"GermanStores1033", "de_DE.UTF-8", nullptr, 1033, "1033"},
-                                           FirstRunCase{"ChineseHongKongAliasStores1033", "zh_HK.UTF-8", nullptr, 1033,
-                                                        "1033"},
-                                           FirstRunCase{"UnknownLanguageStores1033", "xx_YY", nullptr, 1033, "1033"},
-                                           FirstRunCase{"Stored2052Stays", "de_DE.UTF-8", "2052", 2052, "2052"},
-                                           FirstRunCase{"StoredZeroIsDecided", "en_GB.UTF-8", "0", 1033, "1033"},
-                                           FirstRunCase{"StoredGarbageIsDecided", "de_DE.UTF-8", "abc", 1033, "1033"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every first start of earlier versions stored English without asking: such an id, and any other
+// stored the same way, is no choice of the user's.
+TEST_F(LanguageInForce, AStoredIdIsNoChoice) {
+    for (const char* stored : {"1033", "1031", "2052", "0", "abc"}) {
+        Store(SettingsStore::LANGUAGE_ID_VALUE, stored);
+        Environment german;
+        german.Set("LANG", "de_DE.UTF-8");
+        EXPECT_EQ(Texts(german)->Text("MAIN_CAPTION"), "Deutsch") << stored;
+        Environment japanese;
+        japanese.Set("LC_MESSAGES", "ja_JP.UTF-8");
+        EXPECT_EQ(Texts(japanese)->Text("MAIN_CAPTION"), "日本語") << stored;
+        EXPECT_EQ(Texts(Environment())->Text("MAIN_CAPTION"), "English") << stored;
+    }
+}
 
-TEST(GetLanguageIdWithoutStore, DecidesEveryTimeAndStoresNothing) {
-    LanguageFixture fixture("en_GB.UTF-8");
-    WriteFile(fixture.root / "blocked", "x");
-    SettingsStore blocked(fixture.root / "blocked/Quorvel/quorvel.ini");
-    LanguageTexts texts(fixture.paths, blocked, fixture.env);
-    EXPECT_EQ(texts.GetLanguageId(), 1033u);
-    EXPECT_EQ(texts.GetLanguageId(), 1033u);
-    EXPECT_EQ(texts.GetLanguageIndex(), 0);
+TEST_F(LanguageInForce, TheSettingAndTheCommandLineWinOverTheDesktop) {
+    Environment german;
+    german.Set("LANG", "de_DE.UTF-8");
+    const auto texts = Texts(german);
+    Store(SettingsStore::LANGUAGE_VALUE, "ja");
+    EXPECT_EQ(texts->GetLanguageId(), 0x0411u);
+    EXPECT_EQ(texts->Text("MAIN_CAPTION"), "日本語") << "a changed setting counts at the next lookup";
+    Store(SettingsStore::LANGUAGE_VALUE, "en_US");
+    EXPECT_EQ(texts->Text("MAIN_CAPTION"), "English");
+    // A setting the program has no file for, or that names no language, leaves the desktop's.
+    for (const char* unusable : {"fr", "klingon", ""}) {
+        Store(SettingsStore::LANGUAGE_VALUE, unusable);
+        EXPECT_EQ(texts->Text("MAIN_CAPTION"), "Deutsch") << unusable;
+    }
+
+    Store(SettingsStore::LANGUAGE_VALUE, "en");
+    EXPECT_EQ(Texts(german, "ja_JP")->Text("MAIN_CAPTION"), "日本語");
+    EXPECT_EQ(Texts(german, "fr")->Text("MAIN_CAPTION"), "English") << "without French the setting decides";
+
+    // The command-line tool speaks English whatever is wanted.
+    Store(SettingsStore::LANGUAGE_VALUE, "ja");
+    LanguageTexts english(fixture.paths, *fixture.settings, LanguageSources::EnglishOnly());
+    EXPECT_EQ(english.GetLanguageId(), ENGLISH_LANGUAGE);
+    EXPECT_EQ(english.Text("MAIN_CAPTION"), "English");
+}
+
+TEST_F(LanguageInForce, ALanguagesTextComesFromTheNearestFileAndMissingKeysFromEnglish) {
+    fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=English\nONLY_ENGLISH=Only English\nEMPTY_GERMAN=full\n");
+    fixture.WriteLanguageFile(0x0407, "[TEXT]\nMAIN_CAPTION=Deutsch\nEMPTY_GERMAN=\n");
+    const LanguageTexts& texts = *fixture.texts;
+    EXPECT_EQ(texts.LangFilePath(0x0407), fixture.paths.programFolder / "Lang0407.ini");
+    EXPECT_EQ(texts.LangFilePath(0x0C0A), fixture.paths.programFolder / "Lang0C0A.ini");
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 0x0407), "Deutsch");
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 0x0807), "Deutsch") << "Swiss German reads German";
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 0x040C), "English") << "no French file";
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 0), "English");
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "ONLY_ENGLISH", 0x0407), "Only English");
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "EMPTY_GERMAN", 0x0407), "") << "an empty text is a text";
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "NOWHERE", 0x0407), "#Error");
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 0x0411), "日本語");
+
+    fs::remove(texts.LangFilePath(ENGLISH_LANGUAGE));
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "ONLY_ENGLISH", 0x0407), "#Error");
+    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION"), "#Error") << "the fixture's desktop is English";
+}
+
+TEST_F(LanguageInForce, CountedTextsTakeTheFormOfTheirNumber) {
+    fixture.WriteLanguageFile("[TEXT]\nMACRO_ERR_MAX=at most %d macros\n");
+    fixture.WriteLanguageFile(0x0419, "[TEXT]\n"
+                                      "MACRO_ERR_MAX=не более %d макросов\n"
+                                      "MACRO_ERR_MAX@one=не более %d макроса\n");
+    fixture.WriteLanguageFile(0x0415, "[TEXT]\n"
+                                      "MACRO_ERR_MAX=najwyżej %d makr\n"
+                                      "MACRO_ERR_MAX@one=najwyżej %d makro\n"
+                                      "MACRO_ERR_MAX@few=najwyżej %d makra\n");
+    const struct {
+        const char* language;
+        std::int64_t count;
+        const char* text;
+    } cases[] = {
+        {"ru", 1, "не более %d макроса"},    {"ru", 21, "не более %d макроса"}, {"ru", 2, "не более %d макросов"},
+        {"ru", 100, "не более %d макросов"}, {"pl", 1, "najwyżej %d makro"},    {"pl", 3, "najwyżej %d makra"},
+        {"pl", 100, "najwyżej %d makr"},     {"pl", -2, "najwyżej %d makra"},   {"en", 1, "at most %d macros"},
+        {"de", 1, "at most %d macros"},
+    };
+    for (const auto& c : cases) {
+        Store(SettingsStore::LANGUAGE_VALUE, c.language);
+        EXPECT_EQ(fixture.texts->CountedText("MACRO_ERR_MAX", c.count), c.text) << c.language << " " << c.count;
+    }
 }
 
 class LangTextTest : public ::testing::Test {
@@ -134,20 +169,6 @@ TEST_F(LangTextTest, PresentEmptyAndMissingKeys) {
     EXPECT_EQ(texts.LangText(SECTION_LIGHT, "Speed"), "Speed");
     EXPECT_EQ(texts.ModeName(20), "Custom");
     EXPECT_EQ(texts.ModeName(19), "#Error");
-}
-
-TEST_F(LangTextTest, LanguageIndexChoosesTheFile) {
-    fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=Quorvel\n");
-    const fs::path english = fixture.paths.programFolder / "Lang0409.ini";
-    EXPECT_EQ(texts.LangFilePath(0), english);
-    EXPECT_EQ(texts.LangFilePath(4), english) << "an index of 4 or more uses slot 0";
-    EXPECT_EQ(texts.LangFilePath(-1), english);
-    EXPECT_EQ(texts.LangFilePath(1), fixture.paths.programFolder / "Lang0000.ini");
-    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 7), "Quorvel");
-    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 1), "#Error") << "slot 1 holds no language";
-
-    fs::remove(english);
-    EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION"), "#Error");
 }
 
 TEST_F(LangTextTest, LongTextsAreCutTo259Characters) {
@@ -176,24 +197,25 @@ TEST_F(LangTextTest, EditsTakeEffectWithoutReparsingAnUnchangedFile) {
     EXPECT_EQ(texts.Text("MAIN_CAPTION"), "Second, longer");
     EXPECT_EQ(texts.ParseCount(), 2u);
 
-    // A changed stored language is used by the next lookup as well.
-    ASSERT_EQ(fixture.settings->WriteInt(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_ID_VALUE, 2052), 1);
-    EXPECT_EQ(texts.GetLanguageId(), 2052u);
-    EXPECT_EQ(texts.Text("MAIN_CAPTION"), "Second, longer");
+    // A language chosen meanwhile is used by the next lookup as well.
+    fixture.WriteLanguageFile(0x0804, "[TEXT]\nMAIN_CAPTION=中文\n");
+    ASSERT_EQ(fixture.settings->WriteString(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_VALUE, "zh_CN"), 1);
+    EXPECT_EQ(texts.GetLanguageId(), 0x0804u);
+    EXPECT_EQ(texts.Text("MAIN_CAPTION"), "中文");
 }
 
-// A missing language file is told with the file that was looked for; a stored language without a
-// file of its own looks for the English one.
+// A missing language file is told with the file that was looked for; a language without a file of
+// its own looks for the English one.
 TEST(LanguageFileReport, NamesTheFileLookedForWhenItIsMissing) {
-    LanguageFixture fixture;
+    LanguageFixture fixture("zh_CN.UTF-8");
     const std::string expected = (fixture.paths.programFolder / "Lang0409.ini").string();
     EXPECT_NE(fixture.texts->MissingFileReport().find(expected), std::string::npos);
     EXPECT_NE(fixture.texts->MissingFileReport().find("0x0409"), std::string::npos);
-    fixture.settings->WriteInt(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_ID_VALUE, 2052);
-    EXPECT_NE(fixture.texts->MissingFileReport().find(expected), std::string::npos);
-    EXPECT_NE(fixture.texts->MissingFileReport().find("0x0804"), std::string::npos);
     fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=Quorvel\n");
     EXPECT_EQ(fixture.texts->MissingFileReport(), "");
+    fixture.WriteLanguageFile(0x0804, "[TEXT]\nMAIN_CAPTION=Quorvel\n");
+    fs::remove(fixture.texts->LangFilePath(ENGLISH_LANGUAGE));
+    EXPECT_EQ(fixture.texts->MissingFileReport(), "") << "the Chinese file is there";
 }
 
 TEST_F(LangTextTest, HostileLanguageFileCannotHurt) {

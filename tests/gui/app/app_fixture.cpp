@@ -136,8 +136,8 @@ void ProgramFixture::UseProgramFolder(const std::filesystem::path& folder) {
     environment.Set("XDG_CONFIG_HOME", root + "/config");
     environment.Set("XDG_DATA_HOME", root + "/data");
     environment.Set("XDG_RUNTIME_DIR", root);
-    environment.Set("LANG", "en_US.UTF-8");
-    context = std::make_unique<AppContext>(folder / "quorvel", environment);
+    environment.Set("LANG", desktopLocale);
+    context = std::make_unique<AppContext>(folder / "quorvel", environment, nullptr, languages);
     context->device = &Session();
     context->libraryPath = DEVBRIDGE_SIM_PATH;
     context->makeTrayShell = [log = tray] { return std::make_unique<RecordingTrayShell>(log); };

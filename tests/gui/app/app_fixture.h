@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Failed comparisons of texts print the texts.
@@ -92,7 +94,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// A fresh program context for the program in `folder` (its skin, help and language file).
+    /// A fresh program context for the program in `folder` (its skin, help and language file), on a
+    /// desktop whose LANG is `desktopLocale`, and the language from `languages` when set.
     void UseProgramFolder(const std::filesystem::path& folder);
     /// A program folder in the scratch folder: the build's skin and help, and `languageFile` as the
     /// English language file (none when empty).
@@ -117,6 +120,8 @@ protected:
     std::filesystem::path LoadWorkingSet(WorkingSet& set);
 
     quorvel::test::QtTempFolder scratch{"quorvel-window"};
+    std::string desktopLocale = "en_US.UTF-8";
+    std::optional<LanguageSources> languages;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<CKaltruneDlg> window;
     std::shared_ptr<RecordingTrayShell::Log> tray = std::make_shared<RecordingTrayShell::Log>();

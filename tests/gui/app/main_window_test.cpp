@@ -183,20 +183,23 @@ TEST_F(MainWindowTest, LanguageMessageRetextsTheWindowAndTheAboutBoxInPlace) {
     CAboutDlg* about = main.AboutBox();
     ui::CPngButton* profile = main.Controls().Button(profiles::IDC_PROFILE1);
     EXPECT_EQ(profile->text(), Lang("PROFILE_1"));
-    // Slot 1 of the language table has no file: every text is that of a missing key.
+    // German, whose texts the build tree holds beside the English ones.
+    constexpr LanguageId GERMAN = 0x0407;
     const auto other = [this](const char* key) {
-        return QString::fromStdString(context->texts.LangText(SECTION_TEXT, key, 1));
+        return QString::fromStdString(context->texts.LangText(SECTION_TEXT, key, GERMAN));
     };
     ASSERT_NE(other("PROFILE_1"), Lang("PROFILE_1"));
-    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_LANG, 1);
+    ASSERT_NE(other("LANG_ABOUT_TITLE"), Lang("LANG_ABOUT_TITLE"));
+    ASSERT_NE(other("MAIN_CLOSE_PROMPT"), Lang("MAIN_CLOSE_PROMPT"));
+    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_LANG, GERMAN);
     EXPECT_EQ(main.AboutBox(), about);
     EXPECT_EQ(about->windowTitle(), other("LANG_ABOUT_TITLE"));
     EXPECT_EQ(profile->text(), other("PROFILE_1"));
     EXPECT_EQ(main.Controls().Button(IDC_CLOSE)->toolTip(), other("MAIN_CLOSE_PROMPT"));
     // Another tag changes nothing.
-    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_OPEN, 0);
+    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_OPEN, ENGLISH_LANGUAGE);
     EXPECT_EQ(profile->text(), other("PROFILE_1"));
-    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_LANG, 0);
+    ui::SendWindowMessage(&main, WM_MAIN_LANGUAGE, TAG_LANG, ENGLISH_LANGUAGE);
     EXPECT_EQ(profile->text(), Lang("PROFILE_1"));
     EXPECT_EQ(about->windowTitle(), Lang("LANG_ABOUT_TITLE"));
 }

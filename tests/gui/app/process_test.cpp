@@ -12,6 +12,10 @@
 
 #include <signal.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace quorvel::app::test {
 namespace {
 
@@ -278,6 +282,7 @@ TEST_F(ProcessTest, FatalStartProblemsSayWhyAndFail) {
         // A file that is no library at all.
         {{QStringLiteral("--bridge"), QStringLiteral(QUORVEL_BUILD_DIR "/Lang0409.ini")}, 1, "Lang0409.ini"},
         {{QStringLiteral("--no-such-option")}, 2, "--no-such-option"},
+        {{QStringLiteral("--language"), QStringLiteral("klingon")}, 2, "klingon"},
     };
     for (const Case& c : cases) {
         QByteArray errors;
@@ -291,6 +296,57 @@ TEST_F(ProcessTest, FatalStartProblemsSayWhyAndFail) {
     EXPECT_TRUE(WaitForOutput(next, "keyboards: 1", seen)) << seen.toStdString();
     EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
     EXPECT_TRUE(Finished(next));
+}
+
+// The program as started from the desktop: Qt reads the desktop's language from the environment, a
+// language the user chose in the settings or on the command line wins over it, and the id that
+// earlier versions stored at their first start is no choice.
+TEST_F(ProcessTest, TheTextsFollowTheDesktopUnlessTheUserChoseALanguage) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> desktop;
+        const char* settings; // the settings file, nullptr: none
+        QStringList arguments;
+        const char* texts;
+    };
+    const Case cases[] = {
+        {{{"LANG", "de_DE.UTF-8"}}, nullptr, {}, "Lang0407.ini"},
+        {{{"LANG", "ja_JP.UTF-8"}}, nullptr, {}, "Lang0411.ini"},
+        {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "eo:uk:de"}}, nullptr, {}, "Lang0422.ini"},
+        {{{"LANG", "xx_YY.UTF-8"}}, nullptr, {}, "Lang0409.ini"},
+        {{{"LANG", "de_DE.UTF-8"}}, "[General]\ndwLanguageId=1033\n", {}, "Lang0407.ini"},
+        {{{"LANG", "de_DE.UTF-8"}}, "[General]\ndwLanguageId=1033\nLanguage=ja\n", {}, "Lang0411.ini"},
+        {{{"LANG", "de_DE.UTF-8"}},
+         "[General]\nLanguage=ja\n",
+         {QStringLiteral("--language"), QStringLiteral("fr")},
+         "Lang040C.ini"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.texts) + (c.settings != nullptr ? " with settings" : "") +
+                                 (c.arguments.isEmpty() ? "" : " and --language");
+        SCOPED_TRACE(name);
+        for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            environment.remove(QString::fromLatin1(variable));
+        }
+        for (auto [variable, value] : c.desktop) {
+            environment.insert(QString::fromLatin1(variable), QString::fromLatin1(value));
+        }
+        const QString config = root.filePath(QStringLiteral("config/Quorvel"));
+        QDir(config).removeRecursively();
+        if (c.settings != nullptr) {
+            ASSERT_TRUE(QDir().mkpath(config));
+            QFile file(config + QStringLiteral("/quorvel.ini"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.settings);
+        }
+        QProcess& process = Start(QStringList{QStringLiteral("--simulate"), QStringLiteral("/Start")} + c.arguments);
+        QByteArray seen;
+        EXPECT_TRUE(WaitForOutput(process, "window ready", seen)) << seen.toStdString();
+        EXPECT_TRUE(seen.contains(QByteArray("texts from ") + c.texts)) << seen.toStdString();
+        EXPECT_TRUE(WaitForOutput(process, "keyboards: 1", seen)) << seen.toStdString();
+        EXPECT_EQ(Run({QStringLiteral("/Kill")}), 0);
+        ASSERT_TRUE(Finished(process));
+        EXPECT_EQ(process.exitCode(), 0);
+    }
 }
 
 } // namespace

@@ -64,6 +64,29 @@ TEST(CommandLine, SwitchesInAnyCaseAndInOrder) {
     }
 }
 
+TEST(CommandLine, LanguageNamesALanguage) {
+    const struct {
+        QStringList arguments;
+        const char* language;
+        bool error;
+    } cases[] = {
+        {{QStringLiteral("--language"), QStringLiteral("de")}, "de", false},
+        {{QStringLiteral("--language=pt_BR")}, "pt_BR", false},
+        {{QStringLiteral("--language"), QStringLiteral("zh-Hant"), QStringLiteral("/Start")}, "zh-Hant", false},
+        {{QStringLiteral("--language"), QStringLiteral("klingon")}, "klingon", true},
+        {{QStringLiteral("--language")}, "", true},
+        {{QStringLiteral("--language=")}, "", true},
+    };
+    for (const auto& c : cases) {
+        const StartOptions options = ParseCommandLine(c.arguments);
+        const std::string where = c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(options.language, QString::fromLatin1(c.language)) << where;
+        EXPECT_EQ(!options.error.isEmpty(), c.error) << where;
+    }
+    EXPECT_TRUE(ParseCommandLine({QStringLiteral("--language"), QStringLiteral("zh-Hant"), QStringLiteral("/Start")})
+                    .noAutoOpen);
+}
+
 TEST(TrayTip, CutTo127UnitsWithoutSplittingAPair) {
     EXPECT_EQ(CTrayIcon::CutTip(QStringLiteral("short")), QStringLiteral("short"));
     const QString exact(127, QLatin1Char('a'));

@@ -290,9 +290,10 @@ TEST_F(KeySettingTest, SingleKeyPageTakesEveryKeyButTheMultimediaKeys) {
 
 TEST_F(KeySettingTest, TheMainWindowsLanguageMessageRetextsTheOpenDialog) {
     StartWithKeyboard();
-    // Slot 1 of the language table has no file: every text is that of a missing key.
+    // German, whose texts the build tree holds beside the English ones.
+    constexpr LanguageId GERMAN = 0x0407;
     const auto other = [this](const char* key) {
-        return QString::fromStdString(context->texts.LangText(SECTION_TEXT, key, 1));
+        return QString::fromStdString(context->texts.LangText(SECTION_TEXT, key, GERMAN));
     };
     ASSERT_NE(other("SINGLE_KEY"), Lang("SINGLE_KEY"));
     const auto text = [this](int id) {
@@ -314,9 +315,9 @@ TEST_F(KeySettingTest, TheMainWindowsLanguageMessageRetextsTheOpenDialog) {
     Click(IDC_PAGE_MACRO);
     Click(IDC_MACRO_ADD);
     Click(IDC_RECORD);
-    for (const int language : {1, 0}) {
+    for (const LanguageId language : {GERMAN, ENGLISH_LANGUAGE}) {
         SCOPED_TRACE(language);
-        const auto expected = [&](const char* key) { return language == 1 ? other(key) : Lang(key); };
+        const auto expected = [&](const char* key) { return language == GERMAN ? other(key) : Lang(key); };
         ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, language);
         ASSERT_TRUE(Dialog().isVisible());
         for (const auto& t : texts) {
@@ -328,17 +329,17 @@ TEST_F(KeySettingTest, TheMainWindowsLanguageMessageRetextsTheOpenDialog) {
         EXPECT_TRUE(Dialog().Recording());
     }
     // A message with another tag changes nothing.
-    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_OPEN, 1);
+    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_OPEN, GERMAN);
     EXPECT_EQ(text(IDC_PAGE_KEY), Lang("SINGLE_KEY"));
     Click(ui::IDCANCEL);
     // The macro editor keeps the other page buttons without a caption in every language.
     window->OnCommand(IDC_MACRO_EDITOR);
     ASSERT_SOON(Dialog().isVisible());
-    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, 1);
+    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, GERMAN);
     EXPECT_EQ(text(IDC_TITLE), other("MACRO_EDIT_TISHI"));
     EXPECT_TRUE(text(IDC_PAGE_MEDIA).isEmpty());
     EXPECT_EQ(text(IDC_PAGE_MACRO), other("MACRO_SETTING"));
-    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, 0);
+    ui::SendWindowMessage(window.get(), WM_MAIN_LANGUAGE, TAG_LANG, ENGLISH_LANGUAGE);
 }
 
 TEST_F(KeySettingTest, TheKeyboardIsTakenOnlyWhileTheDialogIsActive) {
