@@ -29,6 +29,8 @@ done
 
 # The language files by Windows language id: English and its translations.
 languages=(0409 0407 040C 0C0A 0410 0416 0415 0419 0422 0804 0404 0411 0412)
+# The locales of the translations, as the desktop entries and the AppStream metadata name them.
+locales=(de fr es it pt_BR pl ru uk zh_CN zh_TW ja ko)
 
 failures=0
 fail() {
@@ -158,6 +160,17 @@ check_desktop_entries() {
     ! grep -E '^(W|E):' "$scratch/appstream.out" || fail "appstreamcli validate warns"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metadata does not launch the menu entry"
+    # Each translation of the program names and describes it in the menus and the software centre.
+    local locale
+    for locale in "${locales[@]}"; do
+        for key in GenericName Comment Keywords; do
+            grep -q "^$key\[$locale\]=" "$prefix/$datadir/applications/$app_id.desktop" ||
+                fail "the menu entry has no $key[$locale]"
+        done
+        grep -q "^Comment\[$locale\]=" "$prefix/etc/xdg/autostart/$app_id.desktop" ||
+            fail "the autostart entry has no Comment[$locale]"
+        grep -q "<summary xml:lang=\"$locale\">" "$metainfo" || fail "the metadata has no summary in $locale"
+    done
 }
 
 # The options of `quorvelctl [COMMAND] --help`, one a line.
