@@ -54,19 +54,24 @@ struct Column {
 const Column COLUMNS[] = {
     {"PROFILE_LIST_ACTIVE", "激活", 60}, {"PROFILE_LIST_NAME", "名称", 120}, {"PROFILE_LIST_FOLDER", "路径", 230}};
 
-// Buttons: skin key, id, caption key.
+// Buttons: skin key, id, caption key, and whether the skin draws an icon at the button's left end.
 struct ButtonPlace {
     const char* key;
     int id;
     const char* caption;
+    bool icon = false;
 };
 const ButtonPlace BUTTONS[] = {{"CONTROL_OK", ui::IDOK, "PROFILE_OK"},
                                {"CONTROL_CANCEL", ui::IDCANCEL, "PROFILE_CANCLE"},
-                               {"FUNC_ADD", CKaltrune_DlgProfile::IDC_ADD, "PROFILE_ADD"},
-                               {"FUNC_LOAD", CKaltrune_DlgProfile::IDC_LOAD, "PROFILE_LOAD"},
-                               {"FUNC_DELETE", CKaltrune_DlgProfile::IDC_DELETE, "PROFILE_DELETE"},
-                               {"FUNC_RESTORE", CKaltrune_DlgProfile::IDC_RESTORE, "PROFILE_RESTORE"},
+                               {"FUNC_ADD", CKaltrune_DlgProfile::IDC_ADD, "PROFILE_ADD", true},
+                               {"FUNC_LOAD", CKaltrune_DlgProfile::IDC_LOAD, "PROFILE_LOAD", true},
+                               {"FUNC_DELETE", CKaltrune_DlgProfile::IDC_DELETE, "PROFILE_DELETE", true},
+                               {"FUNC_RESTORE", CKaltrune_DlgProfile::IDC_RESTORE, "PROFILE_RESTORE", true},
                                {"CONTROL2_APPLY", CKaltrune_DlgProfile::IDC_APPLY, "PROFILE_APPLY"}};
+// The skin's icon takes the first 23 pixels of its button: a caption is centred in the rest, so
+// that a longer one, as other languages have, is not drawn over the icon.
+constexpr int ICON_TEXT_MARGIN_LEFT = 27;
+constexpr int ICON_TEXT_MARGIN_RIGHT = 4;
 
 QString PathText(const std::filesystem::path& path) {
     return ui::QtPath(path);
@@ -176,6 +181,9 @@ void CKaltrune_DlgProfile::PlaceControls() {
         ui::PlaceImageButton(button, IniFile(), "BUTTONINFO", place.key, {normal, over, down, down, normal});
         button->SetTextStyle(true, BUTTON_POINTS, BUTTON_FACE, TEXT_NORMAL, TEXT_HOVER, TEXT_PRESSED, TEXT_DISABLED,
                              TEXT_SELECTED, ui::TEXT_CENTRED);
+        if (place.icon) {
+            button->SetTextMargin(ICON_TEXT_MARGIN_LEFT, ICON_TEXT_MARGIN_RIGHT);
+        }
         RegisterControl(place.id, button);
     }
 }
