@@ -12,9 +12,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::size_t ENTRY_HEADER_BYTES = 4;
-constexpr std::size_t PACKED_EVENT_BYTES = 4;
-
 // The bytes of entry `index` of a packed block; nothing when the block does not hold that entry whole.
 std::optional<std::span<const std::uint8_t>> EntryOf(std::span<const std::uint8_t> block, std::size_t index) {
     if (block.size() < MACRO_BLOCK_HEADER_BYTES || ReadU16(block, BLOCK_MAGIC_OFFSET) != MACRO_BLOCK_MAGIC) {
@@ -25,11 +22,11 @@ std::optional<std::span<const std::uint8_t>> EntryOf(std::span<const std::uint8_
         return std::nullopt;
     }
     const std::size_t offset = ReadU16(block, BLOCK_OFFSETS_OFFSET + 2 * index);
-    if (offset + ENTRY_HEADER_BYTES > blockSize) {
+    if (offset + MACRO_ENTRY_HEADER_BYTES > blockSize) {
         return std::nullopt;
     }
-    const std::size_t length =
-        ENTRY_HEADER_BYTES + PACKED_EVENT_BYTES * ReadU16(block, offset) + 2 * std::size_t{ReadU8(block, offset + 3)};
+    const std::size_t length = MACRO_ENTRY_HEADER_BYTES + MACRO_PACKED_EVENT_BYTES * ReadU16(block, offset) +
+                               2 * std::size_t{ReadU8(block, offset + 3)};
     if (offset + length > blockSize) {
         return std::nullopt;
     }
