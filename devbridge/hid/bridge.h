@@ -33,6 +33,8 @@ namespace quorvel::devbridge {
 inline constexpr std::int32_t RESULT_DONE = 1;
 inline constexpr std::int32_t RESULT_NO_KEYBOARD = 0;
 inline constexpr std::int32_t RESULT_REFUSED = -1;
+/// LockDevice: another process holds the keyboard.
+inline constexpr std::int32_t RESULT_BUSY = 0;
 
 class Bridge final : private NodeSink {
 public:
@@ -66,6 +68,16 @@ public:
     bool Unregister(std::uint32_t id);
     int UnregisterAll(DeviceCallbackFn callback);
 
+    /**
+     * Holds the keyboard for this process: an flock on the command unit's node, which every program
+     * that opens the node can see, whichever user it runs as. Waits at most `wait` for another
+     * process to let go. RESULT_DONE held (or no keyboard to hold), RESULT_BUSY still held by
+     * another process, RESULT_REFUSED the node cannot be locked.
+     */
+    std::int32_t LockDevice(std::chrono::milliseconds wait);
+    /// RESULT_DONE let go, RESULT_NO_KEYBOARD nothing was held.
+    std::int32_t UnlockDevice();
+
     /// Copies the last report received on the unit; returns the bytes copied, 0 when none came.
     std::int32_t LastInput(UnitKind unit, std::span<std::uint8_t> out) const;
 
@@ -88,6 +100,11 @@ private:
     mutable std::mutex stateLock;
     KeyboardScan scan;
     std::map<std::string, std::shared_ptr<NodeWorker>> workers;
+
+    // The descriptor holding the lock: a duplicate of the node's, so that it stays valid while the
+    // node's thread closes its own, and is let go only by UnlockDevice or Stop.
+    std::mutex deviceLockLock;
+    int deviceLockFd = -1;
 
     mutable std::mutex inputLock;
     std::array<std::vector<std::uint8_t>, UNIT_KIND_COUNT> lastInput;

@@ -1,6 +1,11 @@
 // The entry points of libDevBridge.so against the in-memory keyboard: what they refuse, how they
 // find the keyboard, and how reports are framed on its nodes.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <fstream>
+#include <string>
 
 #include "keyboard_fixture.h"
 
@@ -8,6 +13,20 @@ namespace quorvel::devbridge::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+/// Whether this process holds an flock on the file with inode `inode` (the kernel's lock table).
+bool FlockHeldOn(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string pid = " " + std::to_string(getpid()) + " ";
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("FLOCK") != std::string::npos && line.find(pid) != std::string::npos &&
+            line.find(file) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 DeviceUnit WithUsage(DeviceUnit unit, std::uint16_t usage) {
     unit.usage = usage;
@@ -217,6 +236,37 @@ TEST_F(HidLibraryTest, WithoutDescriptorCommandsStillGoOut) {
     ASSERT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x03)), 1);
     ASSERT_TRUE(log.WaitFor([](const auto& seen) { return CountOf(seen, DEVBRIDGE_NOTICE_DATA, DEVBRIDGE_TAG_CTRL); }));
     EXPECT_EQ(log.All()[0].data, CommandReport(0x03));
+}
+
+TEST_F(HidLibraryTest, LockDeviceHoldsTheCommandNodeForThisProcessUntilUnlockOrEnd) {
+    EXPECT_LT(DevBridgeLockDevice(0), 0) << "before Init";
+    ASSERT_GT(Init(0), 0);
+    EXPECT_GT(DevBridgeLockDevice(0), 0) << "no keyboard: nothing to hold, nothing in the way";
+    EXPECT_EQ(DevBridgeUnlockDevice(), 0);
+    ASSERT_GT(End(), 0);
+
+    fake.Plug(StandardKeyboard());
+    AnswerCommandsAfter(std::chrono::microseconds(0));
+    ASSERT_GT(Init(0), 0);
+    const int node = fake.LibraryFd(SHARED_NODE);
+    ASSERT_GE(node, 0);
+    struct stat info {};
+    ASSERT_EQ(fstat(node, &info), 0);
+    EXPECT_FALSE(FlockHeldOn(info.st_ino));
+
+    ASSERT_EQ(DevBridgeLockDevice(0), 1);
+    // Every program that opens the node sees the lock on it, whichever user runs it.
+    EXPECT_TRUE(FlockHeldOn(info.st_ino));
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "held already";
+    EXPECT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x03)), 1) << "the holder's reports go out";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_FALSE(FlockHeldOn(info.st_ino)) << "let go, though the node stays open";
+    EXPECT_EQ(DevBridgeUnlockDevice(), 0);
+
+    ASSERT_EQ(DevBridgeLockDevice(0), 1);
+    ASSERT_TRUE(FlockHeldOn(info.st_ino));
+    ASSERT_GT(End(), 0);
+    EXPECT_FALSE(FlockHeldOn(info.st_ino)) << "End lets go";
 }
 
 } // namespace
