@@ -25,8 +25,9 @@ inline constexpr int LIGHTING_LOAD_INCOMPLETE = -2;
  * One write bracket: CMD_BEGIN, then `write(i)` for i = 0 .. count - 1 while each succeeds, then
  * CMD_END. A failure ends the writes (what follows would land in a half-done change, or wait for a
  * keyboard that has gone), but CMD_END is still tried so that the keyboard is not left inside a write
- * sequence; a failed CMD_BEGIN sends no write at all.
- * @return 1 when every command succeeded, else the result of the first that failed
+ * sequence; a failed CMD_BEGIN sends no write at all. The keyboard's lock is held throughout.
+ * @return 1 when every command succeeded, else the result of the first that failed; RESULT_DEVICE_BUSY
+ *         (nothing sent) when another program kept the keyboard
  */
 int SendInBracket(DeviceCommands& device, std::size_t count, const std::function<int(std::size_t)>& write);
 

@@ -7,6 +7,9 @@
 namespace quorvel {
 
 std::string UploadFailureText(const LanguageTexts& texts, const TransferResult& result) {
+    if (result.step == TransferStep::KeyboardBusy) {
+        return texts.Text("MAIN_KEYBOARD_BUSY");
+    }
     if (!result.NotKept()) {
         return texts.Text("MAIN_APPLY_FAILED");
     }

@@ -13,7 +13,8 @@ class LanguageTexts;
 /**
  * The message of a failed upload: for a keyboard that answered every write but does not hold what it
  * was sent, "MAIN_APPLY_KEY_NOT_KEPT" filled with the key and its profile ("CapsLock (Profile 2)", "G3 of bank B
- * (Profile 2)") or "MAIN_APPLY_MACROS_NOT_KEPT"; for any other failure "MAIN_APPLY_FAILED".
+ * (Profile 2)") or "MAIN_APPLY_MACROS_NOT_KEPT"; for a keyboard another program kept "MAIN_KEYBOARD_BUSY"; for any
+ * other failure "MAIN_APPLY_FAILED".
  */
 std::string UploadFailureText(const LanguageTexts& texts, const TransferResult& result);
 
