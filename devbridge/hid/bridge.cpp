@@ -66,6 +66,10 @@ void Bridge::Stop() {
     }
     closing.clear();
     UnlockDevice();
+    {
+        std::lock_guard guard(deviceLockLock);
+        nodeChanges.Close();
+    }
     dispatcher.Stop();
     registry.Clear();
     watch.reset();
@@ -138,7 +142,7 @@ std::int32_t Bridge::LockDevice(std::chrono::milliseconds wait) {
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             deviceLockFd = fd;
-            return RESULT_DONE;
+            return nodeChanges.ChangedSinceSettled(worker->Route().path) ? RESULT_CHANGED_ELSEWHERE : RESULT_DONE;
         }
         if (errno == EINTR) {
             continue;
@@ -160,6 +164,8 @@ std::int32_t Bridge::UnlockDevice() {
     if (deviceLockFd < 0) {
         return RESULT_NO_KEYBOARD;
     }
+    // This process's own writes, before anybody else may write.
+    nodeChanges.Settle();
     // Explicitly: the node's own descriptor shares the lock and stays open.
     flock(deviceLockFd, LOCK_UN);
     close(deviceLockFd);

@@ -268,10 +268,12 @@ DEVBRIDGE_EXPORT int32_t RequestStatusSetFeature(const DeviceUnit* unit, DeviceC
  * binds them by name when they are there and works as before without them.
  *
  * DevBridgeLockDevice waits at most timeoutMs for every other process to let go of the keyboard,
- * then holds it for this process. Results: > 0 held, or nothing another process could reach (no
- * keyboard, a keyboard that lives in this process only); 0 another process still holds it;
- * < 0 the library cannot lock (before Init). The lock belongs to the process, not to a thread:
- * a call while it is held returns > 0 at once, and one DevBridgeUnlockDevice lets it go.
+ * then holds it for this process. Results: 1 held, or nothing another process could reach (no
+ * keyboard, a keyboard that lives in this process only); 2 held, and the keyboard may have been
+ * changed by someone else since this process last let go of it (or since Init), or the library
+ * cannot tell: what this process knows of the keyboard's memory may be stale; 0 another process
+ * still holds it; < 0 the library cannot lock (before Init). The lock belongs to the process, not
+ * to a thread: a call while it is held returns 1 at once, and one DevBridgeUnlockDevice lets it go.
  * End and the end of the process let it go too.
  *
  * DevBridgeUnlockDevice lets it go: 1, or 0 when it was not held.

@@ -123,6 +123,9 @@ DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteBracketOpen(void);
  *   first, never overwritten by the second. End saves nothing it does not hold: a whole image written
  *   then would undo other processes' changes. Without a state file there is nothing to share and
  *   the lock is granted at once.
+ * - DevBridgeLockDevice answers 2 (held, changed meanwhile) when the state file holds something other
+ *   than this process last loaded or saved, or when WriteArea or ResetFactory changed the keyboard
+ *   since this process last held it, with or without a state file; else 1.
  * - ReadArea, WriteArea and ResetFactory act on the shared keyboard: outside a lock of this process
  *   they take it for the call (waiting up to 10 s, else 0), load the state file first and save a
  *   change at once.

@@ -139,23 +139,26 @@ void Library::OpenStateFile() {
     }
 }
 
-void Library::ReloadState() {
+bool Library::ReloadState() {
     if (statePath_.empty()) {
-        return;
+        return false;
     }
     switch (LoadStateFile(statePath_, keyboard_.Image())) {
-    case StateLoad::Loaded:
+    case StateLoad::Loaded: {
+        const bool changed = keyboard_.Image() != savedImage_;
         savedImage_ = keyboard_.Image();
         ApplyMacroUnits();
-        return;
+        return changed;
+    }
     case StateLoad::Missing:
         SaveState(); // removed meanwhile: the memory is all that is left of it
-        return;
+        return false;
     case StateLoad::Unusable:
         Warn("state file became unreadable or not 36736 bytes, keeping memory only: ", statePath_.c_str());
         statePath_.clear();
-        return;
+        return false;
     }
+    return false;
 }
 
 void Library::SaveState() {
@@ -176,7 +179,7 @@ void Library::SaveIfChanged() {
 }
 
 template <typename Action>
-int32_t Library::OnSharedState(Action action) {
+int32_t Library::OnSharedState(bool writes, Action action) {
     std::lock_guard serial(lockMutex_);
     const bool borrowed = stateLock_.IsOpen() && !stateLock_.Held();
     if (borrowed && stateLock_.Acquire(kControlWait) != StateLock::Take::Held) {
@@ -185,13 +188,17 @@ int32_t Library::OnSharedState(Action action) {
     int32_t result = 0;
     {
         std::lock_guard lock(mutex_);
-        if (borrowed) {
-            ReloadState();
+        if (borrowed && ReloadState()) {
+            changedElsewhere_ = true;
         }
         result = action();
         if (borrowed) {
             SaveIfChanged();
         }
+    }
+    // Changed by someone other than the program holding the keyboard: the holder is told next time.
+    if (writes && result == 1 && !holding_) {
+        changedElsewhere_ = true;
     }
     if (borrowed) {
         stateLock_.Release();
@@ -206,6 +213,8 @@ int32_t Library::Init() {
         return 1;
     }
     ReadEnvironment();
+    holding_ = false;
+    changedElsewhere_ = false;
     keyboard_.CloseBracket();
     commandReports_ = 0;
     ledWrites_ = 0;
@@ -231,6 +240,7 @@ int32_t Library::End() {
             SaveIfChanged();
         }
         stateLock_.Close();
+        holding_ = false;
         statePath_.clear();
         trace_.Close();
         delivery = dispatcher_.Halt();
@@ -370,35 +380,41 @@ int32_t Library::LockDevice(std::uint32_t timeoutMs) {
     if (!initialized_) {
         return -1;
     }
-    if (!stateLock_.IsOpen()) {
-        return 1; // a keyboard in this process's memory only: nobody else can reach it
-    }
-    if (stateLock_.Held()) {
+    if (holding_) {
         return 1;
     }
-    switch (stateLock_.Acquire(std::chrono::milliseconds(timeoutMs))) {
-    case StateLock::Take::Busy:
-        return 0;
-    case StateLock::Take::Failed:
-        return -1;
-    case StateLock::Take::Held:
-        break;
+    // Without a lock file the keyboard lives in this process's memory only: nobody else can reach it.
+    if (stateLock_.IsOpen()) {
+        switch (stateLock_.Acquire(std::chrono::milliseconds(timeoutMs))) {
+        case StateLock::Take::Busy:
+            return 0;
+        case StateLock::Take::Failed:
+            return -1;
+        case StateLock::Take::Held:
+            break;
+        }
+        std::lock_guard lock(mutex_);
+        if (ReloadState()) {
+            changedElsewhere_ = true; // another process saved a change since this one last looked
+        }
     }
-    std::lock_guard lock(mutex_);
-    ReloadState();
-    return 1;
+    holding_ = true;
+    return std::exchange(changedElsewhere_, false) ? 2 : 1;
 }
 
 int32_t Library::UnlockDevice() {
     std::lock_guard serial(lockMutex_);
-    if (!stateLock_.Held()) {
+    if (!holding_) {
         return 0;
     }
-    {
-        std::lock_guard lock(mutex_);
-        SaveIfChanged();
+    holding_ = false;
+    if (stateLock_.Held()) {
+        {
+            std::lock_guard lock(mutex_);
+            SaveIfChanged();
+        }
+        stateLock_.Release();
     }
-    stateLock_.Release();
     return 1;
 }
 
@@ -472,7 +488,7 @@ int32_t Library::ReadArea(int32_t area, std::uint32_t offset, std::uint8_t* out,
     if (std::uint64_t{offset} + length > span.size) {
         return 0;
     }
-    return OnSharedState([&] {
+    return OnSharedState(false, [&] {
         std::copy_n(keyboard_.Image().begin() + static_cast<std::ptrdiff_t>(span.offset + offset), length, out);
         return 1;
     });
@@ -486,14 +502,14 @@ int32_t Library::WriteArea(int32_t area, std::uint32_t offset, const std::uint8_
     if (std::uint64_t{offset} + length > span.size) {
         return 0;
     }
-    return OnSharedState([&] {
+    return OnSharedState(true, [&] {
         std::copy_n(data, length, keyboard_.Image().begin() + static_cast<std::ptrdiff_t>(span.offset + offset));
         return 1;
     });
 }
 
 int32_t Library::ResetFactory() {
-    return OnSharedState([&] {
+    return OnSharedState(true, [&] {
         FillFactoryImage(keyboard_.Image(), macroUnits_);
         SaveState();
         return 1;

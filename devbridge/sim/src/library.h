@@ -68,8 +68,9 @@ private:
     // Loads the state file, or makes it when there is none yet.
     void OpenStateFile();
     // The state file's content replaces the memory: what another process left there is this
-    // keyboard's memory now. Under mutex_.
-    void ReloadState();
+    // keyboard's memory now. True when the file held something other than what this process last
+    // loaded or saved. Under mutex_.
+    bool ReloadState();
     void SaveState();
     // Saves only when the memory differs from what the state file was last known to hold.
     void SaveIfChanged();
@@ -77,15 +78,21 @@ private:
     void ApplyMacroUnits();
     // Runs `action` under mutex_ on the memory of the keyboard as every process sees it: outside a
     // lock of this process, with the lock taken for the call, the state file loaded before and
-    // saved after. 0 when another process holds the keyboard too long.
+    // saved after. 0 when another process holds the keyboard too long. An action that `writes`
+    // outside a hold of this process changes the keyboard behind the program's back, which the
+    // next LockDevice reports.
     template <typename Action>
-    int32_t OnSharedState(Action action);
+    int32_t OnSharedState(bool writes, Action action);
     void Post(const Report& answer, Clock::time_point accepted);
     // Plugs in or unplugs under mutex_, announcing a change.
     void ChangeAttached(int32_t count);
 
+    // Under lockMutex_: the lock file, whether this process holds the keyboard (LockDevice), and
+    // whether someone else changed the keyboard since this process last held it.
+    StateLock stateLock_;
+    bool holding_ = false;
+    bool changedElsewhere_ = false;
     std::mutex lockMutex_; // LockDevice, UnlockDevice, the shared control calls, Init and End; before mutex_
-    StateLock stateLock_;  // under lockMutex_
     std::mutex mutex_;     // guards everything below; never held while a callback runs
     std::atomic<bool> initialized_ = false;
     int32_t debugLevel_ = 0;

@@ -115,6 +115,9 @@ bool KeyboardLock::Acquire() {
     depth = 1;
     // Below 0 the library cannot lock at all: the threads of this process are still kept apart.
     libraryHeld = api.lockDevice != nullptr && taken > 0;
+    if (taken > 1) {
+        ++changesElsewhere;
+    }
     return true;
 }
 

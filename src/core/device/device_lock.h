@@ -4,7 +4,9 @@
 // open the keyboard, for the whole of an operation (its reads, the writes that follow from them,
 // their read-back and the per-user cache that mirrors them).
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -59,6 +61,13 @@ public:
     /// Whether the calling thread holds it.
     bool HeldByThisThread() const;
 
+    /**
+     * How many times an outermost Acquire() learned from the library that another program may have
+     * changed the keyboard since this process last let go of it. Read it while holding the lock:
+     * what was known of the keyboard's memory before the count last grew may be stale.
+     */
+    std::uint64_t ChangesElsewhere() const { return changesElsewhere.load(); }
+
 private:
     void Notice(bool waiting);
 
@@ -71,6 +80,7 @@ private:
     std::thread::id owner;
     int depth = 0;
     bool libraryHeld = false;
+    std::atomic<std::uint64_t> changesElsewhere{0};
     std::map<std::thread::id, int> refused; // nesting depth of threads whose outermost attempt failed
 };
 

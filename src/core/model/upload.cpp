@@ -72,6 +72,8 @@ TransferResult UploadConfiguration(CoreContext& context, const UploadRequest& re
     if (!keyboard) {
         return TransferResult::Busy();
     }
+    // Pieces are left out only where the keyboard holds them: not after another program's write.
+    ForgetIfChangedElsewhere(context);
     std::lock_guard applied(context.appliedLock);
     const AppliedSet& set = context.applied;
     if (!set.image) {

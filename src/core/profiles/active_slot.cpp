@@ -152,6 +152,12 @@ TransferResult EnsureFactoryKeyTable(CoreContext& context, bool tell) {
                                  : TransferResult::Failed(TransferStep::FactoryKeyTable, result);
 }
 
+void ForgetIfChangedElsewhere(CoreContext& context) {
+    if (context.device != nullptr) {
+        context.known.SeenChangesElsewhere(context.device->Lock().ChangesElsewhere());
+    }
+}
+
 void ForgetKeyboard(CoreContext& context) {
     context.activeSlotCache.store(PROFILE_SLOT_UNKNOWN);
     context.known.Forget();

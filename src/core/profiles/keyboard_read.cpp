@@ -92,6 +92,8 @@ TransferResult ReadKeyboardConfiguration(CoreContext& context, WorkingSet& into,
     if (!keyboard) {
         return TransferResult::Busy();
     }
+    // What is read here is known from now on, as of the count of other programs' changes seen now.
+    ForgetIfChangedElsewhere(context);
     // Assignments decoded against anything but the keyboard's own factory table would be wrong.
     if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
         return factory;

@@ -89,6 +89,28 @@ TEST_F(KeyboardLockTest, NestedHoldersOfOneThreadAskTheLibraryOnce) {
     EXPECT_TRUE(Notices().empty()) << "nobody had to wait";
 }
 
+TEST_F(KeyboardLockTest, CountsTheHoldsThatFoundTheKeyboardChangedByAnotherProgram) {
+    LibraryLock::answerWhenFree = 2;
+    {
+        const DeviceLock outer(lock);
+        ASSERT_TRUE(outer.Held());
+        EXPECT_EQ(lock.ChangesElsewhere(), 1u);
+        const DeviceLock inner(lock);
+        EXPECT_EQ(lock.ChangesElsewhere(), 1u) << "a nested holder does not ask the library";
+    }
+    LibraryLock::answerWhenFree = 1;
+    {
+        const DeviceLock again(lock);
+        EXPECT_EQ(lock.ChangesElsewhere(), 1u);
+    }
+    LibraryLock::answerWhenFree = 2;
+    {
+        const DeviceLock later(lock);
+        EXPECT_EQ(lock.ChangesElsewhere(), 2u);
+    }
+    EXPECT_EQ(LibraryLock::unlocks, 3) << "held each time";
+}
+
 TEST_F(KeyboardLockTest, AnotherThreadWaitsUntilTheHolderLetsGo) {
     lock.SetWait(10s);
     std::optional<DeviceLock> holder(std::in_place, lock);

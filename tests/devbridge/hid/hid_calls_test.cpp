@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -254,7 +255,8 @@ TEST_F(HidLibraryTest, LockDeviceHoldsTheCommandNodeForThisProcessUntilUnlockOrE
     ASSERT_EQ(fstat(node, &info), 0);
     EXPECT_FALSE(FlockHeldOn(info.st_ino));
 
-    ASSERT_EQ(DevBridgeLockDevice(0), 1);
+    // Held; whether anybody changed the keyboard through a node that is no file cannot be told.
+    ASSERT_EQ(DevBridgeLockDevice(0), 2);
     // Every program that opens the node sees the lock on it, whichever user runs it.
     EXPECT_TRUE(FlockHeldOn(info.st_ino));
     EXPECT_EQ(DevBridgeLockDevice(0), 1) << "held already";
@@ -263,10 +265,52 @@ TEST_F(HidLibraryTest, LockDeviceHoldsTheCommandNodeForThisProcessUntilUnlockOrE
     EXPECT_FALSE(FlockHeldOn(info.st_ino)) << "let go, though the node stays open";
     EXPECT_EQ(DevBridgeUnlockDevice(), 0);
 
-    ASSERT_EQ(DevBridgeLockDevice(0), 1);
+    ASSERT_GT(DevBridgeLockDevice(0), 0);
     ASSERT_TRUE(FlockHeldOn(info.st_ino));
     ASSERT_GT(End(), 0);
     EXPECT_FALSE(FlockHeldOn(info.st_ino)) << "End lets go";
+}
+
+// The node is watched by its file: a file stands in for it here, and the test is the other program.
+TEST_F(HidLibraryTest, LockDeviceTellsWhetherAnotherProgramOpenedOrWroteTheNodeSinceThisOneLetGo) {
+    char folder[] = "/tmp/hidlock.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string nodeFile = std::string(folder) + "/hidraw-kbd1";
+    std::ofstream(nodeFile).put('\0');
+    std::vector<FakeNode> nodes = StandardKeyboard();
+    for (FakeNode& node : nodes) {
+        if (node.path == SHARED_NODE) {
+            node.path = nodeFile;
+        }
+    }
+    fake.Plug(nodes);
+    AnswerCommandsAfter(std::chrono::microseconds(0));
+    ASSERT_GT(Init(0), 0);
+    const auto anotherProgramWrites = [&] { std::ofstream(nodeFile, std::ios::app).put('\1'); };
+
+    EXPECT_EQ(DevBridgeLockDevice(0), 2) << "nothing is known of the time before the first hold";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "nobody touched the node since";
+    EXPECT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x03)), 1);
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "this process's own writes";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+
+    anotherProgramWrites();
+    EXPECT_EQ(DevBridgeLockDevice(0), 2);
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "told once";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+
+    { std::ifstream opened(nodeFile); } // an opening alone may be the start of a change
+    EXPECT_EQ(DevBridgeLockDevice(0), 2);
+    anotherProgramWrites(); // while this process holds the keyboard: taken for its own writes
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1);
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+
+    ASSERT_GT(End(), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

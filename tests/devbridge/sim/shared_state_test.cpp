@@ -85,7 +85,7 @@ TEST_F(SharedStateTest, TheHolderStartsFromWhatTheLastHolderLeftAndSavesWhenItLe
     WriteKeyTableByReports(0x2A);
     ASSERT_EQ(Sim().UnlockDevice(), 1);
 
-    ASSERT_EQ(other_.LockDevice(0), 1);
+    ASSERT_EQ(other_.LockDevice(0), 2) << "changed since it last held the keyboard";
     // Held: what it reads is its memory, loaded from the state file as it took the keyboard.
     EXPECT_EQ(OtherByte(SIM_AREA_KEYMAPS, 378), 0x2A);
     const std::uint8_t mode = 7;
@@ -123,9 +123,52 @@ TEST_F(SharedStateTest, DirectReadsAndWritesActOnTheSharedKeyboard) {
     EXPECT_EQ(Area(SIM_AREA_KEY_COLOURS, 90, 3), factory);
 }
 
+TEST_F(SharedStateTest, TheHolderLearnsWhetherSomeoneElseChangedTheKeyboardSinceItLetGo) {
+    ASSERT_EQ(Sim().LockDevice(0), 1) << "nobody changed it since the start";
+    WriteKeyTableByReports(0x2A);
+    ASSERT_EQ(Sim().UnlockDevice(), 1);
+    ASSERT_EQ(Sim().LockDevice(0), 1) << "its own change";
+    ASSERT_EQ(Sim().UnlockDevice(), 1);
+
+    ASSERT_EQ(other_.LockDevice(0), 2) << "the first program changed it since the other started";
+    ASSERT_EQ(other_.UnlockDevice(), 1);
+    ASSERT_EQ(Sim().LockDevice(0), 1) << "the other program only looked";
+    ASSERT_EQ(Sim().UnlockDevice(), 1);
+
+    ASSERT_EQ(other_.LockDevice(0), 1);
+    const std::uint8_t mode = 9;
+    ASSERT_EQ(other_.WriteArea(SIM_AREA_LIGHTING, 0, &mode, 1), 1);
+    ASSERT_EQ(other_.UnlockDevice(), 1);
+    EXPECT_EQ(Sim().LockDevice(0), 2);
+    EXPECT_EQ(Sim().LockDevice(0), 1) << "asked again while held";
+    ASSERT_EQ(Sim().UnlockDevice(), 1);
+    EXPECT_EQ(Sim().LockDevice(0), 1) << "told once";
+    ASSERT_EQ(Sim().UnlockDevice(), 1);
+
+    // A change of the control calls outside a hold is one behind the holder's back, too.
+    ASSERT_EQ(Sim().WriteArea(SIM_AREA_LIGHTING, 0, &mode, 1), 1);
+    EXPECT_EQ(Sim().LockDevice(0), 2);
+    ASSERT_EQ(Sim().WriteArea(SIM_AREA_LIGHTING, 1, &mode, 1), 1);
+    ASSERT_EQ(Sim().UnlockDevice(), 1);
+    EXPECT_EQ(Sim().LockDevice(0), 1) << "written by the holder's own process while it held the keyboard";
+    ASSERT_EQ(Sim().UnlockDevice(), 1);
+}
+
 TEST_F(SimTest, WithoutAStateFileTheKeyboardIsNobodyElsesAndTheLockIsGrantedAtOnce) {
+    EXPECT_EQ(Sim().LockDevice(0), 2) << "the fixture reset the keyboard to its factory state";
     EXPECT_EQ(Sim().LockDevice(0), 1);
-    EXPECT_EQ(Sim().UnlockDevice(), 0) << "nothing was held";
+    EXPECT_EQ(Sim().UnlockDevice(), 1);
+    EXPECT_EQ(Sim().UnlockDevice(), 0) << "one unlock lets go";
+    EXPECT_EQ(Sim().LockDevice(0), 1) << "nothing changed since";
+    EXPECT_EQ(Sim().UnlockDevice(), 1);
+    // The control calls change the keyboard behind the program's back, state file or not.
+    const std::uint8_t colour[3] = {1, 2, 3};
+    ASSERT_EQ(Sim().WriteArea(SIM_AREA_KEY_COLOURS, 0, colour, 3), 1);
+    EXPECT_EQ(Sim().LockDevice(0), 2);
+    EXPECT_EQ(Sim().UnlockDevice(), 1);
+    ASSERT_EQ(Sim().ResetFactory(), 1);
+    EXPECT_EQ(Sim().LockDevice(0), 2);
+    EXPECT_EQ(Sim().UnlockDevice(), 1);
     ASSERT_EQ(Sim().End(), 1);
     EXPECT_LT(Sim().LockDevice(0), 0) << "not started";
     EXPECT_EQ(Sim().UnlockDevice(), 0);
