@@ -30,8 +30,11 @@ int SendInBracket(DeviceCommands& device, std::size_t count, const std::function
 
 int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
     records.supportedModes.fill(0);
-    // The modes and the three records as one reading; kept past the wait, every command fails at once.
+    // The modes and the three records as one reading.
     const DeviceLock keyboard(device);
+    if (!keyboard) {
+        return LIGHTING_LOAD_BUSY;
+    }
     std::array<std::uint8_t, DEVICE_INFO_BYTES> info{};
     if (device == nullptr || device->ReadDeviceInfo(info) != RESULT_DONE) {
         return -1;

@@ -24,4 +24,15 @@ std::string UploadFailureText(const LanguageTexts& texts, const TransferResult& 
                       key + " (" + texts.Text("PROFILE_" + std::to_string(result.slot + 1)) + ")");
 }
 
+std::string ReadFailureText(const LanguageTexts& texts, const TransferResult& result) {
+    if (result.step == TransferStep::KeyboardBusy) {
+        return texts.Text("MAIN_KEYBOARD_BUSY") + "\n\n" + texts.Text("MAIN_READ_FAILED");
+    }
+    return texts.Text("MAIN_READ_FAILED");
+}
+
+std::string SwitchFailureText(const LanguageTexts& texts, int result) {
+    return texts.Text(result == RESULT_DEVICE_BUSY ? "MAIN_KEYBOARD_BUSY" : "MAIN_PROFILE_SWITCH_FAILED");
+}
+
 } // namespace quorvel

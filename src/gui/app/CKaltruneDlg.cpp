@@ -517,11 +517,8 @@ int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
         qCWarning(lcQuorvelApp) << "the keyboard's configuration could not be loaded at the step"
                                 << TransferStepName(loaded.step) << "result" << loaded.command;
         // An unreadable factory key table was told at the arrival already.
-        if (loaded.step == TransferStep::KeyboardBusy) {
-            context.prompts.Inform(context.texts.Text("MAIN_KEYBOARD_BUSY") + "\n\n" +
-                                   context.texts.Text("MAIN_READ_FAILED"));
-        } else if (loaded.step != TransferStep::FactoryKeyTable) {
-            context.prompts.Inform(context.texts.Text("MAIN_READ_FAILED"));
+        if (loaded.step != TransferStep::FactoryKeyTable) {
+            context.prompts.Inform(ReadFailureText(context.texts, loaded));
         }
     }
     {
