@@ -3,12 +3,14 @@
 #include <hidapi.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "diagnostics.h"
 
@@ -63,6 +65,11 @@ void Bridge::Stop() {
         worker->Stop();
     }
     closing.clear();
+    UnlockDevice();
+    {
+        std::lock_guard guard(deviceLockLock);
+        nodeChanges.Close();
+    }
     dispatcher.Stop();
     registry.Clear();
     watch.reset();
@@ -114,6 +121,56 @@ std::int32_t Bridge::Send(UnitKind unit, OutputKind kind, std::span<const std::u
         return RESULT_REFUSED;
     }
     return worker->Submit(unit, kind, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::int32_t Bridge::LockDevice(std::chrono::milliseconds wait) {
+    // flock() cannot wait for a while and then give up, so a waiting process looks again this often.
+    constexpr std::chrono::milliseconds RETRY_PAUSE{2};
+    std::lock_guard guard(deviceLockLock);
+    if (deviceLockFd >= 0) {
+        return RESULT_DONE;
+    }
+    const std::shared_ptr<NodeWorker> worker = WorkerFor(UnitKind::Command);
+    if (!worker) {
+        return RESULT_DONE; // no keyboard: every transfer fails on its own
+    }
+    const int fd = worker->DuplicateDescriptor();
+    if (fd < 0) {
+        return RESULT_DONE; // the node has just gone
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            deviceLockFd = fd;
+            return nodeChanges.ChangedSinceSettled(worker->Route().path) ? RESULT_CHANGED_ELSEWHERE : RESULT_DONE;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            const bool busy = errno == EWOULDBLOCK;
+            close(fd);
+            if (!busy) {
+                Log(1, "the keyboard's node cannot be locked");
+            }
+            return busy ? RESULT_BUSY : RESULT_REFUSED;
+        }
+        std::this_thread::sleep_for(RETRY_PAUSE);
+    }
+}
+
+std::int32_t Bridge::UnlockDevice() {
+    std::lock_guard guard(deviceLockLock);
+    if (deviceLockFd < 0) {
+        return RESULT_NO_KEYBOARD;
+    }
+    // This process's own writes, before anybody else may write.
+    nodeChanges.Settle();
+    // Explicitly: the node's own descriptor shares the lock and stays open.
+    flock(deviceLockFd, LOCK_UN);
+    close(deviceLockFd);
+    deviceLockFd = -1;
+    return RESULT_DONE;
 }
 
 std::uint32_t Bridge::Register(UnitKind unit, DeviceCallbackFn callback, std::uint32_t tag) {

@@ -22,6 +22,7 @@
 
 #include "host_system.h"
 #include "keyboard_scan.h"
+#include "node_change_watch.h"
 #include "node_folder_watch.h"
 #include "node_worker.h"
 #include "notice_dispatcher.h"
@@ -33,6 +34,11 @@ namespace quorvel::devbridge {
 inline constexpr std::int32_t RESULT_DONE = 1;
 inline constexpr std::int32_t RESULT_NO_KEYBOARD = 0;
 inline constexpr std::int32_t RESULT_REFUSED = -1;
+/// LockDevice: another process holds the keyboard.
+inline constexpr std::int32_t RESULT_BUSY = 0;
+/// LockDevice: held, and the keyboard may have been changed by another program since this process
+/// last let go of it.
+inline constexpr std::int32_t RESULT_CHANGED_ELSEWHERE = 2;
 
 class Bridge final : private NodeSink {
 public:
@@ -66,6 +72,18 @@ public:
     bool Unregister(std::uint32_t id);
     int UnregisterAll(DeviceCallbackFn callback);
 
+    /**
+     * Holds the keyboard for this process: an flock on the command unit's node, which every program
+     * that opens the node can see, whichever user it runs as. Waits at most `wait` for another
+     * process to let go. RESULT_DONE held (or no keyboard to hold), RESULT_CHANGED_ELSEWHERE held
+     * and the node was opened or written by someone else since this process let go of it (or
+     * that cannot be told), RESULT_BUSY still held by another process, RESULT_REFUSED the node
+     * cannot be locked.
+     */
+    std::int32_t LockDevice(std::chrono::milliseconds wait);
+    /// RESULT_DONE let go, RESULT_NO_KEYBOARD nothing was held.
+    std::int32_t UnlockDevice();
+
     /// Copies the last report received on the unit; returns the bytes copied, 0 when none came.
     std::int32_t LastInput(UnitKind unit, std::span<std::uint8_t> out) const;
 
@@ -88,6 +106,12 @@ private:
     mutable std::mutex stateLock;
     KeyboardScan scan;
     std::map<std::string, std::shared_ptr<NodeWorker>> workers;
+
+    // The descriptor holding the lock: a duplicate of the node's, so that it stays valid while the
+    // node's thread closes its own, and is let go only by UnlockDevice or Stop.
+    std::mutex deviceLockLock;
+    int deviceLockFd = -1;
+    NodeChangeWatch nodeChanges; // under deviceLockLock
 
     mutable std::mutex inputLock;
     std::array<std::vector<std::uint8_t>, UNIT_KIND_COUNT> lastInput;

@@ -1,4 +1,4 @@
-// The twelve entry points of devbridge.h. Each checks its arguments and the call's checksum before
+// The entry points of devbridge.h. Each checks its arguments and the call's checksum before
 // it reaches the running library; nothing a caller passes can crash it.
 #include <memory>
 #include <mutex>
@@ -228,6 +228,19 @@ DEVBRIDGE_EXPORT int32_t RequestStatusSetFeature(const DeviceUnit* unit, DeviceC
                                                  const uint8_t* data, uint32_t length, uint32_t checksum,
                                                  uint32_t* requestId) {
     return Write(OutputKind::Feature, unit, callback, tag, data, length, checksum, requestId, false);
+}
+
+DEVBRIDGE_EXPORT int32_t DevBridgeLockDevice(uint32_t timeoutMs) {
+    std::shared_ptr<Bridge> bridge = Current();
+    if (!bridge) {
+        return RESULT_REFUSED;
+    }
+    return bridge->LockDevice(std::chrono::milliseconds(timeoutMs));
+}
+
+DEVBRIDGE_EXPORT int32_t DevBridgeUnlockDevice(void) {
+    std::shared_ptr<Bridge> bridge = Current();
+    return bridge ? bridge->UnlockDevice() : 0;
 }
 
 } // extern "C"

@@ -99,6 +99,15 @@ int NodeWorker::Submit(UnitKind unit, OutputKind kind, std::vector<std::uint8_t>
     return result.get();
 }
 
+int NodeWorker::DuplicateDescriptor() {
+    // The thread closes the descriptor only after it has marked itself dead under this lock.
+    std::lock_guard guard(lock);
+    if (!alive.load() || fd < 0) {
+        return -1;
+    }
+    return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
 void NodeWorker::FailPending() {
     std::deque<Job> failed;
     {

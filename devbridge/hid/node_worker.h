@@ -59,6 +59,12 @@ public:
     /// Stops the thread and fails the writes still waiting.
     void Stop();
 
+    /**
+     * A second descriptor of the node's open file (close-on-exec), for a lock on the node that
+     * outlives neither the caller's hold nor the node; -1 once the node is closed.
+     */
+    int DuplicateDescriptor();
+
     /// A request has been submitted and the thread has not taken it yet.
     bool RequestWaiting() const { return requestWaiting.load(); }
 

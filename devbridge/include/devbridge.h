@@ -260,6 +260,30 @@ DEVBRIDGE_EXPORT int32_t RequestStatusSetFeature(const DeviceUnit* unit, DeviceC
                                                  const uint8_t* data, uint32_t length, uint32_t checksum,
                                                  uint32_t* requestId);
 
+/* ---- Optional: one program at a time on the keyboard ------------------------------------------ */
+/*
+ * A library may export these two as well. They keep other processes away from the keyboard while
+ * one process runs a whole exchange with it (reads, the writes that follow from them, their
+ * read-back), which the twelve entry points cannot tell apart from single reports. The program
+ * binds them by name when they are there and works as before without them.
+ *
+ * DevBridgeLockDevice waits at most timeoutMs for every other process to let go of the keyboard,
+ * then holds it for this process. Results: 1 held, or nothing another process could reach (no
+ * keyboard, a keyboard that lives in this process only); 2 held, and the keyboard may have been
+ * changed by someone else since this process last let go of it (or since Init), or the library
+ * cannot tell: what this process knows of the keyboard's memory may be stale; 0 another process
+ * still holds it; < 0 the library cannot lock (before Init). The lock belongs to the process, not
+ * to a thread: a call while it is held returns 1 at once, and one DevBridgeUnlockDevice lets it go.
+ * End and the end of the process let it go too.
+ *
+ * DevBridgeUnlockDevice lets it go: 1, or 0 when it was not held.
+ */
+DEVBRIDGE_EXPORT int32_t DevBridgeLockDevice(uint32_t timeoutMs);
+DEVBRIDGE_EXPORT int32_t DevBridgeUnlockDevice(void);
+
+typedef int32_t (*DevBridgeLockDeviceFn)(uint32_t);
+typedef int32_t (*DevBridgeUnlockDeviceFn)(void);
+
 /* Pointer types for binding the entry points by name with dlsym. */
 typedef int32_t (*DevBridgeDebugFn)(int32_t);
 typedef int32_t (*DevBridgeInitFn)(int32_t);

@@ -8,7 +8,12 @@
 namespace quorvel::cli {
 
 int ReadLighting(Session& session, LightingRecords& records, int slot) {
-    if (LoadLightingFromDevice(session.Context().device, records) == -1) {
+    const int loaded = LoadLightingFromDevice(session.Context().device, records);
+    if (loaded == LIGHTING_LOAD_BUSY) {
+        session.Tell("MAIN_KEYBOARD_BUSY");
+        return STATUS_FAILED;
+    }
+    if (loaded == -1) {
         session.Error("the keyboard's information block could not be read");
         return STATUS_FAILED;
     }

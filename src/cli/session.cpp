@@ -33,6 +33,7 @@ Session::Session(const GlobalOptions& options_, std::ostream& out_, std::ostream
 }
 
 Session::~Session() {
+    commandLock.reset();
     context.reset();
     commands.reset();
     link.reset();
@@ -79,8 +80,14 @@ int Session::Connect() {
         return STATUS_FAILED;
     }
     link = std::make_unique<DeviceLink>(api);
+    link->Lock().SetWait(KeyboardLockWait(environment));
     if (link->RegisterReaders() != 1) {
         Error("the device library does not take the program's readers");
+        return STATUS_FAILED;
+    }
+    commandLock.emplace(link->Lock());
+    if (!*commandLock) {
+        Tell("MAIN_KEYBOARD_BUSY");
         return STATUS_FAILED;
     }
     if (link->DeviceCount() == 0) {

@@ -7,12 +7,14 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console_prompts.h"
 #include "device/device_commands.h"
 #include "device/device_link.h"
+#include "device/device_lock.h"
 #include "device/device_service_api.h"
 #include "model/context.h"
 #include "platform/app_paths.h"
@@ -53,8 +55,10 @@ public:
     ConsolePrompts& Prompts() { return prompts; }
 
     /**
-     * Binds the device library, registers the readers and makes sure a keyboard is attached; from then
-     * on the context reaches the keyboard. On failure the reason has been printed.
+     * Binds the device library, registers the readers, takes the keyboard for the rest of the command
+     * and makes sure a keyboard is attached; from then on the context reaches the keyboard. On failure
+     * the reason has been printed; when another program kept the keyboard past the wait, nothing was
+     * sent.
      * @return STATUS_DONE or STATUS_FAILED
      */
     int Connect();
@@ -92,6 +96,9 @@ private:
     std::unique_ptr<DeviceLink> link;
     std::unique_ptr<DeviceCommands> commands;
     std::unique_ptr<CoreContext> context;
+    // Held from Connect to the end of the command: its reads, the cache, its writes and their
+    // read-back are one exchange that no other program's falls into.
+    std::optional<DeviceLock> commandLock;
 };
 
 } // namespace quorvel::cli

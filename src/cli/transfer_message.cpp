@@ -26,6 +26,9 @@ std::string ResultInWords(int command, bool keyboardGone) {
     case RESULT_READ_IMPOSSIBLE:
         text = "read twice, what the keyboard answered cannot be what it holds";
         break;
+    case RESULT_DEVICE_BUSY:
+        text = "another program is using the keyboard";
+        break;
     case RESULT_READ_UNSETTLED:
         text = "the keyboard answered differently each time it was read";
         break;
@@ -52,6 +55,8 @@ std::string Step(const TransferResult& result, TransferDirection direction, cons
     switch (result.step) {
     case TransferStep::None:
         return "nothing failed";
+    case TransferStep::KeyboardBusy:
+        return "another program is using the keyboard";
     case TransferStep::ProfileFile:
         return "the profile file could not be read";
     case TransferStep::NoConfiguration:
@@ -104,6 +109,8 @@ std::string Aftermath(const TransferResult& result, TransferDirection direction,
                                                     : "; no file was written";
     }
     switch (result.step) {
+    case TransferStep::KeyboardBusy:
+        return "; nothing was sent";
     case TransferStep::Macros:
     case TransferStep::KeyTable:
     case TransferStep::End:

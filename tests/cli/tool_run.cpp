@@ -37,6 +37,18 @@ ToolFolder::ToolFolder() = default;
 ToolResult ToolFolder::Run(const std::vector<std::string>& arguments,
                            const std::vector<std::pair<std::string, std::string>>& extra,
                            const std::filesystem::path& tool) const {
+    return Wait(Launch(arguments, extra, tool, "tool"));
+}
+
+StartedTool ToolFolder::Start(const std::vector<std::string>& arguments,
+                              const std::vector<std::pair<std::string, std::string>>& extra,
+                              const std::string& name) const {
+    return Launch(arguments, extra, QUORVELCTL_PATH, name);
+}
+
+StartedTool ToolFolder::Launch(const std::vector<std::string>& arguments,
+                               const std::vector<std::pair<std::string, std::string>>& extra,
+                               const std::filesystem::path& tool, const std::string& name) const {
     std::map<std::string, std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
@@ -54,13 +66,13 @@ ToolResult ToolFolder::Run(const std::vector<std::string>& arguments,
     env.erase("LC_MESSAGES");
     env["DEVBRIDGE_SIM_STATE"] = StateFile().string();
     env["DEVBRIDGE_SIM_TRACE"] = TraceFile().string();
-    for (const auto& [name, value] : extra) {
-        env[name] = value;
+    for (const auto& [variable, value] : extra) {
+        env[variable] = value;
     }
 
     std::vector<std::string> envText;
-    for (const auto& [name, value] : env) {
-        envText.push_back(name + "=" + value);
+    for (const auto& [variable, value] : env) {
+        envText.push_back(variable + "=" + value);
     }
     std::vector<char*> envp;
     for (std::string& text : envText) {
@@ -76,9 +88,11 @@ ToolResult ToolFolder::Run(const std::vector<std::string>& arguments,
     }
     argv.push_back(nullptr);
 
-    const fs::path outFile = File("tool.out");
-    const fs::path errFile = File("tool.err");
-    ToolResult result;
+    StartedTool started;
+    started.outFile = File(name + ".out");
+    started.errFile = File(name + ".err");
+    const fs::path& outFile = started.outFile;
+    const fs::path& errFile = started.errFile;
     // Only calls that are safe in the child of a process with threads run between fork and exec.
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -99,23 +113,32 @@ ToolResult ToolFolder::Run(const std::vector<std::string>& arguments,
         ::_exit(127);
     }
     if (pid < 0) {
-        result.err = "cannot start " + tool.string();
+        started.startError = "cannot start " + tool.string();
+        return started;
+    }
+    started.pid = pid;
+    return started;
+}
+
+ToolResult ToolFolder::Wait(const StartedTool& started) const {
+    ToolResult result;
+    if (started.pid < 0) {
+        result.err = started.startError;
         return result;
     }
-
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (waitpid(started.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            kill(started.pid, SIGKILL);
+            waitpid(started.pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadText(outFile);
-    result.err = ReadText(errFile);
+    result.out = ReadText(started.outFile);
+    result.err = ReadText(started.errFile);
     return result;
 }
 

@@ -29,6 +29,14 @@ inline constexpr std::size_t STATE_FACTORY_KEYMAP = 0x0600;
 inline constexpr std::size_t STATE_MACROS = 0x1000;
 inline constexpr std::size_t STATE_BYTES = 36736;
 
+/// A tool started and not yet waited for.
+struct StartedTool {
+    int pid = -1;
+    std::filesystem::path outFile;
+    std::filesystem::path errFile;
+    std::string startError;
+};
+
 class ToolFolder {
 public:
     ToolFolder();
@@ -48,6 +56,16 @@ public:
                    const std::vector<std::pair<std::string, std::string>>& extra = {},
                    const std::filesystem::path& tool = QUORVELCTL_PATH) const;
 
+    /**
+     * Starts the tool as Run() does without waiting for it, so that several run at once; `name` tells
+     * apart the files their output goes to.
+     */
+    StartedTool Start(const std::vector<std::string>& arguments,
+                      const std::vector<std::pair<std::string, std::string>>& extra = {},
+                      const std::string& name = "tool") const;
+    /// Waits for a started tool (killed after a minute) and collects its output.
+    ToolResult Wait(const StartedTool& started) const;
+
     std::vector<std::uint8_t> State() const { return ReadBytes(StateFile()); }
     void SetState(const std::vector<std::uint8_t>& bytes) const { WriteBytes(StateFile(), bytes); }
 
@@ -64,6 +82,10 @@ public:
     void LimitAddressSpace(std::size_t bytes);
 
 private:
+    StartedTool Launch(const std::vector<std::string>& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& extra, const std::filesystem::path& tool,
+                       const std::string& name) const;
+
     TempFolder scratch{"quorvel-tool"};
     std::size_t addressSpaceLimit = 0;
 };

@@ -116,6 +116,19 @@ DEVBRIDGE_EXPORT int32_t DevBridgeSim_WriteBracketOpen(void);
  * - Environment values that do not parse are reported on stderr and ignored. A state file that
  *   cannot be read or is not 36736 bytes is reported and left untouched; the keyboard then keeps its
  *   memory only in the process.
+ * - Processes that name the same state file share one keyboard. DevBridgeLockDevice takes an flock
+ *   on the lock file beside it (the state file's name + ".lock", made when missing) and loads the
+ *   state file, so the holder starts from what the last holder left; DevBridgeUnlockDevice saves
+ *   the memory when it changed and lets go. A missing state file is made by whichever process comes
+ *   first, never overwritten by the second. End saves nothing it does not hold: a whole image written
+ *   then would undo other processes' changes. Without a state file there is nothing to share and
+ *   the lock is granted at once.
+ * - DevBridgeLockDevice answers 2 (held, changed meanwhile) when the state file holds something other
+ *   than this process last loaded or saved, or when WriteArea or ResetFactory changed the keyboard
+ *   since this process last held it, with or without a state file; else 1.
+ * - ReadArea, WriteArea and ResetFactory act on the shared keyboard: outside a lock of this process
+ *   they take it for the call (waiting up to 10 s, else 0), load the state file first and save a
+ *   change at once.
  */
 
 typedef uint32_t (*DevBridgeSimReaderCountFn)(uint32_t);

@@ -1,4 +1,4 @@
-// The twelve entry points of devbridge.h. Each checks its arguments and the call checksum before
+// The entry points of devbridge.h. Each checks its arguments and the call checksum before
 // it touches the keyboard: a malformed call returns -1, a call the keyboard cannot take now
 // (before Init, no keyboard, an injected rejection) returns 0.
 #include <array>
@@ -170,4 +170,12 @@ int32_t RequestStatusSetFeature(const DeviceUnit* unit, DeviceCallbackFn callbac
         return kMalformed;
     }
     return 0; // the keyboard has no feature report
+}
+
+int32_t DevBridgeLockDevice(uint32_t timeoutMs) {
+    return Library::Instance().LockDevice(timeoutMs);
+}
+
+int32_t DevBridgeUnlockDevice(void) {
+    return Library::Instance().UnlockDevice();
 }

@@ -79,33 +79,82 @@ void Library::ReadEnvironment() {
                      "one of drop, echo, ff, fe, reject, ignore; or unplug, unplug@M)\n",
                      faults);
     }
-    statePath_ = EnvironmentPath("DEVBRIDGE_SIM_STATE");
-    const bool createState = OpenStateFile();
-    // The macro area size is what the keyboard is: the variable wins over the stored block.
+    macroUnitsSet_ = false;
     if (EnvironmentNumber("DEVBRIDGE_SIM_MACRO_UNITS", 255, number)) {
         macroUnits_ = static_cast<std::uint8_t>(number);
-        keyboard_.Image()[AreaOf(SIM_AREA_INFO).offset + kInfoMacroUnits] = macroUnits_;
+        macroUnitsSet_ = true;
     }
-    if (createState) {
-        SaveState(); // from the memory this library holds: factory state unless changed beforehand
+    statePath_ = EnvironmentPath("DEVBRIDGE_SIM_STATE");
+    OpenStateFile();
+    if (!statePath_.empty() && !stateLock_.Open(statePath_)) {
+        Warn("cannot open the lock file, so other processes are not kept out: ",
+             StateLock::PathFor(statePath_).c_str());
     }
+    unsigned long tagged = 0;
+    trace_.TagWithProcess(EnvironmentNumber("DEVBRIDGE_SIM_TRACE_PID", 1, tagged) && tagged == 1);
     if (const std::string trace = EnvironmentPath("DEVBRIDGE_SIM_TRACE"); !trace.empty() && !trace_.Open(trace)) {
         Warn("cannot open the trace file ", trace.c_str());
     }
 }
 
-bool Library::OpenStateFile() {
+void Library::ApplyMacroUnits() {
+    // The macro area size is what the keyboard is: the variable wins over the stored block.
+    if (macroUnitsSet_) {
+        keyboard_.Image()[AreaOf(SIM_AREA_INFO).offset + kInfoMacroUnits] = macroUnits_;
+    }
+}
+
+void Library::OpenStateFile() {
+    if (statePath_.empty()) {
+        ApplyMacroUnits();
+        return;
+    }
+    for (;;) {
+        switch (LoadStateFile(statePath_, keyboard_.Image())) {
+        case StateLoad::Loaded:
+            savedImage_ = keyboard_.Image();
+            ApplyMacroUnits();
+            return;
+        case StateLoad::Missing:
+            // From the memory this library holds: factory state unless changed beforehand.
+            ApplyMacroUnits();
+            switch (CreateStateFile(statePath_, keyboard_.Image())) {
+            case StateCreate::Created:
+                savedImage_ = keyboard_.Image();
+                return;
+            case StateCreate::Exists:
+                continue; // another process made it a moment ago: its file is the keyboard
+            case StateCreate::Failed:
+                Warn("cannot write the state file ", statePath_.c_str());
+                return;
+            }
+            return;
+        case StateLoad::Unusable:
+            // Whatever that file is, it is not ours to overwrite.
+            Warn("state file unreadable or not 36736 bytes, keeping memory only: ", statePath_.c_str());
+            statePath_.clear();
+            ApplyMacroUnits();
+            return;
+        }
+    }
+}
+
+bool Library::ReloadState() {
     if (statePath_.empty()) {
         return false;
     }
     switch (LoadStateFile(statePath_, keyboard_.Image())) {
-    case StateLoad::Loaded:
-        return false;
+    case StateLoad::Loaded: {
+        const bool changed = keyboard_.Image() != savedImage_;
+        savedImage_ = keyboard_.Image();
+        ApplyMacroUnits();
+        return changed;
+    }
     case StateLoad::Missing:
-        return true;
+        SaveState(); // removed meanwhile: the memory is all that is left of it
+        return false;
     case StateLoad::Unusable:
-        // Whatever that file is, it is not ours to overwrite.
-        Warn("state file unreadable or not 36736 bytes, keeping memory only: ", statePath_.c_str());
+        Warn("state file became unreadable or not 36736 bytes, keeping memory only: ", statePath_.c_str());
         statePath_.clear();
         return false;
     }
@@ -113,17 +162,59 @@ bool Library::OpenStateFile() {
 }
 
 void Library::SaveState() {
-    if (!statePath_.empty() && !SaveStateFile(statePath_, keyboard_.Image())) {
+    if (statePath_.empty()) {
+        return;
+    }
+    if (SaveStateFile(statePath_, keyboard_.Image())) {
+        savedImage_ = keyboard_.Image();
+    } else {
         Warn("cannot write the state file ", statePath_.c_str());
     }
 }
 
+void Library::SaveIfChanged() {
+    if (keyboard_.Image() != savedImage_) {
+        SaveState();
+    }
+}
+
+template <typename Action>
+int32_t Library::OnSharedState(bool writes, Action action) {
+    std::lock_guard serial(lockMutex_);
+    const bool borrowed = stateLock_.IsOpen() && !stateLock_.Held();
+    if (borrowed && stateLock_.Acquire(kControlWait) != StateLock::Take::Held) {
+        return 0;
+    }
+    int32_t result = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (borrowed && ReloadState()) {
+            changedElsewhere_ = true;
+        }
+        result = action();
+        if (borrowed) {
+            SaveIfChanged();
+        }
+    }
+    // Changed by someone other than the program holding the keyboard: the holder is told next time.
+    if (writes && result == 1 && !holding_) {
+        changedElsewhere_ = true;
+    }
+    if (borrowed) {
+        stateLock_.Release();
+    }
+    return result;
+}
+
 int32_t Library::Init() {
+    std::lock_guard serial(lockMutex_);
     std::lock_guard lock(mutex_);
     if (initialized_) {
         return 1;
     }
     ReadEnvironment();
+    holding_ = false;
+    changedElsewhere_ = false;
     keyboard_.CloseBracket();
     commandReports_ = 0;
     ledWrites_ = 0;
@@ -136,13 +227,20 @@ int32_t Library::Init() {
 int32_t Library::End() {
     std::thread delivery;
     {
+        std::lock_guard serial(lockMutex_);
         std::lock_guard lock(mutex_);
         if (!initialized_) {
             return 0;
         }
         initialized_ = false;
         keyboard_.CloseBracket();
-        SaveState();
+        // Only what this process changed while it held the keyboard is its to keep; a save of the
+        // whole memory now would undo what other processes did since.
+        if (stateLock_.Held()) {
+            SaveIfChanged();
+        }
+        stateLock_.Close();
+        holding_ = false;
         statePath_.clear();
         trace_.Close();
         delivery = dispatcher_.Halt();
@@ -277,6 +375,49 @@ int32_t Library::UnregisterCallback(DeviceCallbackFn callback) {
     return static_cast<int32_t>(dispatcher_.UnregisterCallback(callback));
 }
 
+int32_t Library::LockDevice(std::uint32_t timeoutMs) {
+    std::lock_guard serial(lockMutex_);
+    if (!initialized_) {
+        return -1;
+    }
+    if (holding_) {
+        return 1;
+    }
+    // Without a lock file the keyboard lives in this process's memory only: nobody else can reach it.
+    if (stateLock_.IsOpen()) {
+        switch (stateLock_.Acquire(std::chrono::milliseconds(timeoutMs))) {
+        case StateLock::Take::Busy:
+            return 0;
+        case StateLock::Take::Failed:
+            return -1;
+        case StateLock::Take::Held:
+            break;
+        }
+        std::lock_guard lock(mutex_);
+        if (ReloadState()) {
+            changedElsewhere_ = true; // another process saved a change since this one last looked
+        }
+    }
+    holding_ = true;
+    return std::exchange(changedElsewhere_, false) ? 2 : 1;
+}
+
+int32_t Library::UnlockDevice() {
+    std::lock_guard serial(lockMutex_);
+    if (!holding_) {
+        return 0;
+    }
+    holding_ = false;
+    if (stateLock_.Held()) {
+        {
+            std::lock_guard lock(mutex_);
+            SaveIfChanged();
+        }
+        stateLock_.Release();
+    }
+    return 1;
+}
+
 int32_t Library::SetAttached(int32_t count) {
     if (count != 0 && count != 1) {
         return 0;
@@ -347,9 +488,10 @@ int32_t Library::ReadArea(int32_t area, std::uint32_t offset, std::uint8_t* out,
     if (std::uint64_t{offset} + length > span.size) {
         return 0;
     }
-    std::lock_guard lock(mutex_);
-    std::copy_n(keyboard_.Image().begin() + static_cast<std::ptrdiff_t>(span.offset + offset), length, out);
-    return 1;
+    return OnSharedState(false, [&] {
+        std::copy_n(keyboard_.Image().begin() + static_cast<std::ptrdiff_t>(span.offset + offset), length, out);
+        return 1;
+    });
 }
 
 int32_t Library::WriteArea(int32_t area, std::uint32_t offset, const std::uint8_t* data, std::uint32_t length) {
@@ -360,16 +502,18 @@ int32_t Library::WriteArea(int32_t area, std::uint32_t offset, const std::uint8_
     if (std::uint64_t{offset} + length > span.size) {
         return 0;
     }
-    std::lock_guard lock(mutex_);
-    std::copy_n(data, length, keyboard_.Image().begin() + static_cast<std::ptrdiff_t>(span.offset + offset));
-    return 1;
+    return OnSharedState(true, [&] {
+        std::copy_n(data, length, keyboard_.Image().begin() + static_cast<std::ptrdiff_t>(span.offset + offset));
+        return 1;
+    });
 }
 
 int32_t Library::ResetFactory() {
-    std::lock_guard lock(mutex_);
-    FillFactoryImage(keyboard_.Image(), macroUnits_);
-    SaveState();
-    return 1;
+    return OnSharedState(true, [&] {
+        FillFactoryImage(keyboard_.Image(), macroUnits_);
+        SaveState();
+        return 1;
+    });
 }
 
 std::uint32_t Library::CommandReportCount() {

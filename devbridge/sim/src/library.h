@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -11,6 +12,7 @@
 #include "dispatcher.h"
 #include "faults.h"
 #include "keyboard.h"
+#include "state_lock.h"
 #include "trace.h"
 
 namespace quorvel::sim {
@@ -40,6 +42,9 @@ public:
     int32_t Register(UnitKind unit, DeviceCallbackFn callback, std::uint32_t tag, std::uint32_t* requestId);
     int32_t Unregister(std::uint32_t id);
     int32_t UnregisterCallback(DeviceCallbackFn callback);
+    // Optional entry points: one process at a time on a state file that several share.
+    int32_t LockDevice(std::uint32_t timeoutMs);
+    int32_t UnlockDevice();
 
     // Control API.
     int32_t SetAttached(int32_t count);
@@ -56,15 +61,39 @@ public:
     int32_t WriteBracketOpen();
 
 private:
+    // How long a control call waits for another process to let go of a shared keyboard.
+    static constexpr std::chrono::milliseconds kControlWait{10000};
+
     void ReadEnvironment();
-    // Loads the state file; true when there is none yet and it is to be created.
-    bool OpenStateFile();
+    // Loads the state file, or makes it when there is none yet.
+    void OpenStateFile();
+    // The state file's content replaces the memory: what another process left there is this
+    // keyboard's memory now. True when the file held something other than what this process last
+    // loaded or saved. Under mutex_.
+    bool ReloadState();
     void SaveState();
+    // Saves only when the memory differs from what the state file was last known to hold.
+    void SaveIfChanged();
+    // The macro area size of DEVBRIDGE_SIM_MACRO_UNITS, which wins over a stored block.
+    void ApplyMacroUnits();
+    // Runs `action` under mutex_ on the memory of the keyboard as every process sees it: outside a
+    // lock of this process, with the lock taken for the call, the state file loaded before and
+    // saved after. 0 when another process holds the keyboard too long. An action that `writes`
+    // outside a hold of this process changes the keyboard behind the program's back, which the
+    // next LockDevice reports.
+    template <typename Action>
+    int32_t OnSharedState(bool writes, Action action);
     void Post(const Report& answer, Clock::time_point accepted);
     // Plugs in or unplugs under mutex_, announcing a change.
     void ChangeAttached(int32_t count);
 
-    std::mutex mutex_; // guards everything below; never held while a callback runs
+    // Under lockMutex_: the lock file, whether this process holds the keyboard (LockDevice), and
+    // whether someone else changed the keyboard since this process last held it.
+    StateLock stateLock_;
+    bool holding_ = false;
+    bool changedElsewhere_ = false;
+    std::mutex lockMutex_; // LockDevice, UnlockDevice, the shared control calls, Init and End; before mutex_
+    std::mutex mutex_;     // guards everything below; never held while a callback runs
     std::atomic<bool> initialized_ = false;
     int32_t debugLevel_ = 0;
     SimKeyboard keyboard_;
@@ -72,8 +101,10 @@ private:
     std::uint32_t latencyUs_ = 0;
     std::uint32_t answerLength_ = kReportBytes;
     std::uint8_t macroUnits_;
+    bool macroUnitsSet_ = false;
     FaultQueue faults_;
     std::string statePath_;
+    StateImage savedImage_{}; // what the state file holds as far as this process knows
     std::uint32_t commandReports_ = 0;
     std::uint32_t ledWrites_ = 0;
     std::array<std::uint8_t, 2> lastLed_{};

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -81,20 +82,64 @@ StateLoad LoadStateFile(const std::string& path, StateImage& image) {
     return StateLoad::Loaded;
 }
 
-bool SaveStateFile(const std::string& path, const StateImage& image) {
+namespace {
+
+// A complete copy of `image` in a new file beside `path`; its name, or nothing when it failed.
+std::optional<std::vector<char>> WriteTemporary(const std::string& path, const StateImage& image) {
     std::vector<char> temp(path.begin(), path.end());
     const char suffix[] = ".XXXXXX";
     temp.insert(temp.end(), suffix, suffix + sizeof suffix); // with the terminator
     FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
     if (file.Get() < 0) {
-        return false;
+        return std::nullopt;
     }
     const bool written = WriteAll(file.Get(), image.data(), image.size()) && ::fsync(file.Get()) == 0;
-    if (!file.Close() || !written || ::rename(temp.data(), path.c_str()) != 0) {
+    if (!file.Close() || !written) {
         ::unlink(temp.data());
+        return std::nullopt;
+    }
+    return temp;
+}
+
+} // namespace
+
+bool SaveStateFile(const std::string& path, const StateImage& image) {
+    const auto temp = WriteTemporary(path, image);
+    if (!temp) {
+        return false;
+    }
+    if (::rename(temp->data(), path.c_str()) != 0) {
+        ::unlink(temp->data());
         return false;
     }
     return true;
+}
+
+StateCreate CreateStateFile(const std::string& path, const StateImage& image) {
+    const auto temp = WriteTemporary(path, image);
+    if (!temp) {
+        return StateCreate::Failed;
+    }
+    // link() never replaces a file, where rename() would.
+    if (::link(temp->data(), path.c_str()) == 0) {
+        ::unlink(temp->data());
+        return StateCreate::Created;
+    }
+    if (errno == EEXIST) {
+        ::unlink(temp->data());
+        return StateCreate::Exists;
+    }
+    // A file system without hard links: a rename, which leaves a moment for another creator.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        ::unlink(temp->data());
+        return StateCreate::Exists;
+    }
+    if (::rename(temp->data(), path.c_str()) != 0) {
+        ::unlink(temp->data());
+        return StateCreate::Failed;
+    }
+    return StateCreate::Created;
 }
 
 } // namespace quorvel::sim

@@ -20,4 +20,14 @@ StateLoad LoadStateFile(const std::string& path, StateImage& image);
 // then stays as it was).
 bool SaveStateFile(const std::string& path, const StateImage& image);
 
+enum class StateCreate {
+    Created,
+    Exists, // another process made it first: that one stands
+    Failed,
+};
+
+// Makes the state file from `image` only where none exists yet, in one step (a reader never sees a
+// part of it): two processes that start on a missing file never overwrite each other.
+StateCreate CreateStateFile(const std::string& path, const StateImage& image);
+
 } // namespace quorvel::sim

@@ -1,5 +1,7 @@
 #include "trace.h"
 
+#include <unistd.h>
+
 namespace quorvel::sim {
 namespace {
 
@@ -49,8 +51,13 @@ void TraceLog::WriteLine(const std::string& line) {
     if (file_ == nullptr) {
         return;
     }
-    std::fputs(line.c_str(), file_);
-    std::fputc('\n', file_);
+    // One write per line: lines of processes that append to the same file never mix.
+    std::string text = line;
+    if (tagWithProcess_) {
+        text += ' ' + std::to_string(::getpid());
+    }
+    text += '\n';
+    std::fputs(text.c_str(), file_);
     std::fflush(file_);
 }
 

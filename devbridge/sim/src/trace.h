@@ -1,6 +1,7 @@
 // The report trace: one line per report, appended to a file and flushed at once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -14,6 +15,8 @@ namespace quorvel::sim {
 //   R <128 hex>  the keyboard's answer, when it is delivered
 //   L <hex>      an LED status write, its bytes in order
 //   E <4 hex>    a consumer event raised, the event code as a number (0x02FF gives "E 02FF")
+// Tagged with the process, each line ends with a blank and the id of the process that wrote it, so
+// that a trace several processes append to tells whose report each line is.
 class TraceLog {
 public:
     TraceLog() = default;
@@ -24,6 +27,7 @@ public:
     // Appends to the file; false when it cannot be opened.
     bool Open(const std::string& path);
     void Close();
+    void TagWithProcess(bool tag) { tagWithProcess_ = tag; }
 
     void Bytes(char kind, std::span<const std::uint8_t> bytes);
     void Event(std::uint16_t code);
@@ -33,6 +37,7 @@ private:
 
     std::mutex mutex_;
     std::FILE* file_ = nullptr;
+    std::atomic<bool> tagWithProcess_ = false;
 };
 
 } // namespace quorvel::sim

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "device/device_link.h"
+#include "device/device_lock.h"
 
 namespace quorvel {
 
@@ -25,6 +26,16 @@ uint16_t KeymapBase(int profile) {
 DeviceCommands::DeviceCommands(DeviceLink& link)
     : link(link) {}
 
+KeyboardLock& DeviceCommands::Lock() {
+    return link.Lock();
+}
+
+template <typename Command>
+int DeviceCommands::Locked(Command command) {
+    const DeviceLock keyboard(link.Lock());
+    return keyboard ? command() : RESULT_DEVICE_BUSY;
+}
+
 int DeviceCommands::Single(std::uint8_t command, std::uint8_t dataLength, std::uint16_t address,
                            std::span<const std::uint8_t> payload, std::span<std::uint8_t> out) {
     const DeviceReport request = BuildRequest(command, dataLength, address, payload);
@@ -43,32 +54,35 @@ int DeviceCommands::Single(std::uint8_t command, std::uint8_t dataLength, std::u
 }
 
 int DeviceCommands::Begin() {
-    return Single(CMD_BEGIN, 0, 0, {}, {});
+    return Locked([&] { return Single(CMD_BEGIN, 0, 0, {}, {}); });
 }
 
 int DeviceCommands::End() {
-    // The keyboard needs a moment after the last write before it closes the sequence.
-    std::this_thread::sleep_for(END_PAUSE);
-    return Single(CMD_END, 0, 0, {}, {});
+    return Locked([&] {
+        // The keyboard needs a moment after the last write before it closes the sequence.
+        std::this_thread::sleep_for(END_PAUSE);
+        return Single(CMD_END, 0, 0, {}, {});
+    });
 }
 
 int DeviceCommands::ReadDeviceInfo(std::span<std::uint8_t, DEVICE_INFO_BYTES> block) {
-    return Single(CMD_READ_DEVICE_INFO, DEVICE_INFO_BYTES, 0, {}, block);
+    return Locked([&] { return Single(CMD_READ_DEVICE_INFO, DEVICE_INFO_BYTES, 0, {}, block); });
 }
 
 int DeviceCommands::WriteDeviceInfo(std::span<const std::uint8_t, DEVICE_INFO_BYTES> block) {
-    return Single(CMD_WRITE_DEVICE_INFO, DEVICE_INFO_BYTES, 0, block, {});
+    return Locked([&] { return Single(CMD_WRITE_DEVICE_INFO, DEVICE_INFO_BYTES, 0, block, {}); });
 }
 
 int DeviceCommands::ReadLighting(std::span<std::uint8_t, PIECE_BYTES> out, std::uint8_t length, std::uint16_t address) {
-    return Single(CMD_READ_LIGHTING, length, address, {}, out);
+    return Locked([&] { return Single(CMD_READ_LIGHTING, length, address, {}, out); });
 }
 
 int DeviceCommands::WriteLighting(std::span<const std::uint8_t> data, std::uint16_t address) {
     if (data.size() > PIECE_BYTES) {
         return RESULT_NO_DEVICE;
     }
-    return Single(CMD_WRITE_LIGHTING, static_cast<std::uint8_t>(data.size()), address, data, {});
+    return Locked(
+        [&] { return Single(CMD_WRITE_LIGHTING, static_cast<std::uint8_t>(data.size()), address, data, {}); });
 }
 
 int DeviceCommands::ReadPieces(std::uint8_t command, std::uint16_t base, std::span<std::uint8_t> buffer) {
@@ -102,14 +116,14 @@ int DeviceCommands::ReadKeymap(std::span<std::uint8_t, KEY_MATRIX_BYTES> buffer,
     if (!ProfileInRange(profile)) {
         return RESULT_SLOT_OUT_OF_RANGE;
     }
-    return ReadPieces(CMD_READ_KEYMAP, KeymapBase(profile), buffer);
+    return Locked([&] { return ReadPieces(CMD_READ_KEYMAP, KeymapBase(profile), buffer); });
 }
 
 int DeviceCommands::WriteKeymap(std::span<const std::uint8_t, KEY_MATRIX_BYTES> matrix, int profile) {
     if (!ProfileInRange(profile)) {
         return RESULT_SLOT_OUT_OF_RANGE;
     }
-    return WritePieces(CMD_WRITE_KEYMAP, KeymapBase(profile), matrix);
+    return Locked([&] { return WritePieces(CMD_WRITE_KEYMAP, KeymapBase(profile), matrix); });
 }
 
 int DeviceCommands::ReadKeymapAt(std::span<std::uint8_t> buffer, int profile, std::size_t offset) {
@@ -127,11 +141,17 @@ int DeviceCommands::WriteKeymapAt(std::span<const std::uint8_t> data, int profil
 }
 
 int DeviceCommands::ReadMacros(std::span<std::uint8_t> buffer) {
-    return ReadPieces(CMD_READ_MACROS, 0, buffer);
+    if (buffer.empty()) {
+        return RESULT_DONE;
+    }
+    return Locked([&] { return ReadPieces(CMD_READ_MACROS, 0, buffer); });
 }
 
 int DeviceCommands::WriteMacros(std::span<const std::uint8_t> data) {
-    return WritePieces(CMD_WRITE_MACROS, 0, data);
+    if (data.empty()) {
+        return RESULT_DONE;
+    }
+    return Locked([&] { return WritePieces(CMD_WRITE_MACROS, 0, data); });
 }
 
 int DeviceCommands::ReadMacrosAt(std::span<std::uint8_t> buffer, std::size_t offset) {
@@ -143,7 +163,7 @@ int DeviceCommands::WriteMacrosAt(std::span<const std::uint8_t> data, std::size_
 }
 
 int DeviceCommands::ReadDefaultKeymap(std::span<std::uint8_t, KEY_MATRIX_BYTES> buffer) {
-    return ReadPieces(CMD_READ_DEFAULT_KEYMAP, 0, buffer);
+    return Locked([&] { return ReadPieces(CMD_READ_DEFAULT_KEYMAP, 0, buffer); });
 }
 
 int DeviceCommands::WriteKeyColours(std::span<const std::uint8_t> data, int keyIndex, int profile) {
@@ -151,7 +171,8 @@ int DeviceCommands::WriteKeyColours(std::span<const std::uint8_t> data, int keyI
         return RESULT_NO_DEVICE;
     }
     const auto address = static_cast<std::uint16_t>(KEY_COLOUR_AREA_BYTES * profile + 3 * keyIndex);
-    return Single(CMD_WRITE_KEY_COLOURS, static_cast<std::uint8_t>(data.size()), address, data, {});
+    return Locked(
+        [&] { return Single(CMD_WRITE_KEY_COLOURS, static_cast<std::uint8_t>(data.size()), address, data, {}); });
 }
 
 } // namespace quorvel

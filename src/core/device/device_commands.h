@@ -12,17 +12,26 @@ namespace quorvel {
 
 class DeviceLink;
 
+class KeyboardLock;
+
 /**
  * Every command returns 1 done, 0 no keyboard, -1 report not accepted, -2 no fitting answer,
- * -102 / -103 the keyboard refused (status 0xFF / 0xFE), -201 key-matrix profile out of range.
+ * -102 / -103 the keyboard refused (status 0xFF / 0xFE), -201 key-matrix profile out of range,
+ * -401 another program kept the keyboard (nothing was sent).
  * Reads copy answer data out only for pieces answered with 1; the rest of the buffer is untouched.
  * An answer too short to carry the data a read asked for gives -2, as no fitting answer would.
  * Transfers are cut into 56-byte pieces, one transaction each; the first failing piece ends the
  * transfer with its result (pieces already sent stay sent).
+ *
+ * Each command holds the keyboard's lock (DeviceLock) for its run, so that its pieces go out together;
+ * an operation of several commands holds it around all of them.
  */
 class DeviceCommands {
 public:
     explicit DeviceCommands(DeviceLink& link);
+
+    /// The lock of the link the commands go out on.
+    KeyboardLock& Lock();
 
     /// `CMD_BEGIN`: opens a write sequence (and the lighting read).
     int Begin();
@@ -68,6 +77,9 @@ public:
     int WriteKeyColours(std::span<const std::uint8_t> data, int keyIndex, int profile);
 
 private:
+    /// Runs `command` holding the keyboard's lock; RESULT_DEVICE_BUSY without it.
+    template <typename Command>
+    int Locked(Command command);
     int Single(std::uint8_t command, std::uint8_t dataLength, std::uint16_t address,
                std::span<const std::uint8_t> payload, std::span<std::uint8_t> out);
     int ReadPieces(std::uint8_t command, std::uint16_t base, std::span<std::uint8_t> buffer);

@@ -81,6 +81,7 @@ constexpr std::size_t FITTING_ANSWER_MIN = REPORT_STATUS_OFFSET + 1;
 DeviceLink::DeviceLink(const DeviceServiceApi& api, std::chrono::milliseconds answerTimeout)
     : api(api)
     , answerTimeout(answerTimeout)
+    , keyboardLock(api)
     , changeWorker([this](int count) { RunDeviceChange(count); }) {}
 
 DeviceLink::~DeviceLink() {

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "devbridge.h"
+#include "device/device_lock.h"
 #include "device/device_observer.h"
 #include "device/serial_worker.h"
 
@@ -82,6 +83,9 @@ public:
     int TransactReport(std::span<const std::uint8_t> request, std::span<std::uint8_t> answer,
                        std::size_t& receivedLength);
 
+    /// The keyboard's lock for the operations on this link (see DeviceLock).
+    KeyboardLock& Lock() { return keyboardLock; }
+
     /// Sends `ledStatus` to the keyboard's LED collection. Result not checked.
     void WriteLedStatus();
 
@@ -125,6 +129,8 @@ private:
 
     std::mutex observerLock;
     DeviceObserver* observer = nullptr;
+
+    KeyboardLock keyboardLock;
 
     SerialWorker changeWorker;
 };

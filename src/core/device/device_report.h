@@ -57,6 +57,7 @@ inline constexpr int RESULT_NO_ANSWER = -2;           // no fitting answer after
 inline constexpr int RESULT_REFUSED_FF = -102;        // the keyboard answered status 0xFF
 inline constexpr int RESULT_REFUSED_FE = -103;        // the keyboard answered status 0xFE
 inline constexpr int RESULT_SLOT_OUT_OF_RANGE = -201; // key-matrix profile not 0..2
+inline constexpr int RESULT_DEVICE_BUSY = -401;       // another program kept the keyboard; nothing was sent
 
 /// 16-bit sum of bytes 3..63, carries dropped.
 std::uint16_t ReportChecksum(std::span<const std::uint8_t, REPORT_BYTES> report);

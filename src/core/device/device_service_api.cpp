@@ -38,6 +38,8 @@ void DeviceServiceApi::ClearEntryPoints() {
     requestStatusGet = nullptr;
     requestAsyncRead = nullptr;
     requestStatusSetFeature = nullptr;
+    lockDevice = nullptr;
+    unlockDevice = nullptr;
 }
 
 BindResult DeviceServiceApi::Bind(const std::string& libraryPath) {
@@ -68,6 +70,14 @@ BindResult DeviceServiceApi::Bind(const std::string& libraryPath) {
     if (!missing.empty()) {
         ClearEntryPoints();
         return {0, "the device library " + libraryPath + " lacks the entry point " + missing};
+    }
+
+    // The lock is used as a pair or not at all.
+    std::string absent;
+    if (!BindEntry(h, "DevBridgeLockDevice", lockDevice, absent) ||
+        !BindEntry(h, "DevBridgeUnlockDevice", unlockDevice, absent)) {
+        lockDevice = nullptr;
+        unlockDevice = nullptr;
     }
 
     // From here on the library may have started threads that call back into the program, so it

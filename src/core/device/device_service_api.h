@@ -1,6 +1,7 @@
 #pragma once
 
-// The device service library, loaded at run time and bound by the names of its twelve entry points.
+// The device service library, loaded at run time and bound by the names of its twelve entry points
+// (and of the optional pair that locks the keyboard against other programs, where it has them).
 
 #include <string>
 
@@ -52,6 +53,10 @@ public:
     DevBridgeStatusGetFn requestStatusGet = nullptr;
     DevBridgeAsyncReadFn requestAsyncRead = nullptr;
     DevBridgeWriteFn requestStatusSetFeature = nullptr;
+    /// Optional: both null when the library does not export `DevBridgeLockDevice` and
+    /// `DevBridgeUnlockDevice` (then nothing keeps other programs out, as before there were any).
+    DevBridgeLockDeviceFn lockDevice = nullptr;
+    DevBridgeUnlockDeviceFn unlockDevice = nullptr;
 
 private:
     void ClearEntryPoints();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/device_commands.h"
+#include "device/device_lock.h"
 
 namespace quorvel {
 
@@ -15,6 +16,10 @@ std::uint16_t RecordAddress(int profile) {
 } // namespace
 
 int SendInBracket(DeviceCommands& device, std::size_t count, const std::function<int(std::size_t)>& write) {
+    const DeviceLock keyboard(&device);
+    if (!keyboard) {
+        return RESULT_DEVICE_BUSY;
+    }
     int result = device.Begin();
     for (std::size_t i = 0; i < count && result == RESULT_DONE; ++i) {
         result = write(i);
@@ -25,6 +30,11 @@ int SendInBracket(DeviceCommands& device, std::size_t count, const std::function
 
 int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records) {
     records.supportedModes.fill(0);
+    // The modes and the three records as one reading.
+    const DeviceLock keyboard(device);
+    if (!keyboard) {
+        return LIGHTING_LOAD_BUSY;
+    }
     std::array<std::uint8_t, DEVICE_INFO_BYTES> info{};
     if (device == nullptr || device->ReadDeviceInfo(info) != RESULT_DONE) {
         return -1;

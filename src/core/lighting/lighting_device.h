@@ -20,13 +20,16 @@ inline constexpr int RESULT_OUTSIDE_RECORD = -202;
 /// LoadLightingFromDevice(): the information block was read, but CMD_BEGIN, CMD_END or the read of a
 /// record failed (see LightingRecords).
 inline constexpr int LIGHTING_LOAD_INCOMPLETE = -2;
+/// LoadLightingFromDevice(): another program kept the keyboard; nothing was read or changed.
+inline constexpr int LIGHTING_LOAD_BUSY = -3;
 
 /**
  * One write bracket: CMD_BEGIN, then `write(i)` for i = 0 .. count - 1 while each succeeds, then
  * CMD_END. A failure ends the writes (what follows would land in a half-done change, or wait for a
  * keyboard that has gone), but CMD_END is still tried so that the keyboard is not left inside a write
- * sequence; a failed CMD_BEGIN sends no write at all.
- * @return 1 when every command succeeded, else the result of the first that failed
+ * sequence; a failed CMD_BEGIN sends no write at all. The keyboard's lock is held throughout.
+ * @return 1 when every command succeeded, else the result of the first that failed; RESULT_DEVICE_BUSY
+ *         (nothing sent) when another program kept the keyboard
  */
 int SendInBracket(DeviceCommands& device, std::size_t count, const std::function<int(std::size_t)>& write);
 
@@ -52,7 +55,8 @@ struct LightingRecords {
  * CMD_BEGIN reads no record (CMD_END is still tried); a record whose read failed keeps what it held.
  * `device` may be null (no keyboard).
  * @return 0 when every command succeeded; -1 when the information block could not be read (nothing
- *         else is read or changed); LIGHTING_LOAD_INCOMPLETE when a record or the bracket failed
+ *         else is read or changed); LIGHTING_LOAD_BUSY when another program kept the keyboard (as -1,
+ *         nothing is read); LIGHTING_LOAD_INCOMPLETE when a record or the bracket failed
  */
 int LoadLightingFromDevice(DeviceCommands* device, LightingRecords& records);
 

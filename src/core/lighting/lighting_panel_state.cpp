@@ -11,7 +11,7 @@ int LoadLightingPanelState(DeviceCommands* device, const LightSwitchSetting& lig
                            LightingPanelState& state) {
     const int result = LoadLightingFromDevice(device, state.records);
     state.modeTable = ModeTable(state.records.supportedModes);
-    if (result == -1) {
+    if (result == -1 || result == LIGHTING_LOAD_BUSY) {
         return result;
     }
     // A record that could not be read holds only what an earlier load gave: the panel keeps its values.

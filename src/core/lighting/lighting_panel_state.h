@@ -42,7 +42,8 @@ enum class LightSwitchLoad { SwitchOnOnly, Exactly };
  * `settings` (when that record was read: otherwise `settings` stay as they were) and the light switch
  * taken from `lightSwitchSetting`.
  * @return 0; -1 when the information block cannot be read: the mode list is then empty and every
- *         other value is kept; LIGHTING_LOAD_INCOMPLETE when a record or the read bracket failed
+ *         other value is kept; LIGHTING_LOAD_BUSY likewise when another program kept the keyboard;
+ *         LIGHTING_LOAD_INCOMPLETE when a record or the read bracket failed
  */
 int LoadLightingPanelState(DeviceCommands* device, const LightSwitchSetting& lightSwitchSetting, LightSwitchLoad how,
                            LightingPanelState& state);

@@ -56,7 +56,7 @@ std::uint16_t MouseCodeOf(std::uint16_t codeWord) {
 }
 
 std::uint32_t EntryBytes(const MacroRecord& macro, bool withNames) {
-    std::uint32_t size = ENTRY_HEADER_BYTES + PACKED_EVENT_BYTES * macro.EventCount();
+    std::uint32_t size = MACRO_ENTRY_HEADER_BYTES + MACRO_PACKED_EVENT_BYTES * macro.EventCount();
     if (withNames) {
         size += 2 * static_cast<std::uint32_t>(macro.Name().size());
     }
@@ -155,12 +155,12 @@ int PackMacroBlock(std::span<const MacroRecord> macros, std::span<std::uint8_t> 
         WriteU16(buffer, offset, events);
         WriteU8(buffer, offset + 2, macro.Cycles());
         WriteU8(buffer, offset + 3, static_cast<std::uint8_t>(name.size()));
-        offset += ENTRY_HEADER_BYTES;
+        offset += MACRO_ENTRY_HEADER_BYTES;
         for (std::size_t e = 0; e < events; ++e) {
             const PackedEvent packed = PackMacroEvent(macro.Event(e));
             WriteU16(buffer, offset, packed.timingWord);
             WriteU16(buffer, offset + 2, packed.codeWord);
-            offset += PACKED_EVENT_BYTES;
+            offset += MACRO_PACKED_EVENT_BYTES;
         }
         for (char16_t c : name) {
             WriteU16(buffer, offset, static_cast<std::uint16_t>(c));
@@ -187,13 +187,13 @@ int UnpackMacroBlock(std::span<const std::uint8_t> block, std::vector<MacroRecor
     // Every entry is checked before anything is kept: an impossible block gives no macro at all.
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t offset = ReadU16(bytes, BLOCK_OFFSETS_OFFSET + 2 * i);
-        if (offset < entriesStart || offset + ENTRY_HEADER_BYTES > blockSize) {
+        if (offset < entriesStart || offset + MACRO_ENTRY_HEADER_BYTES > blockSize) {
             return MACRO_BLOCK_IMPOSSIBLE;
         }
         const std::size_t events = ReadU16(bytes, offset);
         const std::size_t nameLength = ReadU8(bytes, offset + 3);
         if (events > MAX_MACRO_EVENTS ||
-            offset + ENTRY_HEADER_BYTES + PACKED_EVENT_BYTES * events + 2 * nameLength > blockSize) {
+            offset + MACRO_ENTRY_HEADER_BYTES + MACRO_PACKED_EVENT_BYTES * events + 2 * nameLength > blockSize) {
             return MACRO_BLOCK_IMPOSSIBLE;
         }
     }
@@ -208,10 +208,10 @@ int UnpackMacroBlock(std::span<const std::uint8_t> block, std::vector<MacroRecor
         record.SetNewSinceApply(0);
         record.SetMacroId(static_cast<std::uint16_t>(i + 1));
         record.SetEventCount(events);
-        offset += ENTRY_HEADER_BYTES;
+        offset += MACRO_ENTRY_HEADER_BYTES;
         for (std::size_t e = 0; e < events; ++e) {
             record.SetEvent(e, UnpackMacroEvent({ReadU16(bytes, offset), ReadU16(bytes, offset + 2)}));
-            offset += PACKED_EVENT_BYTES;
+            offset += MACRO_PACKED_EVENT_BYTES;
         }
         // A stored name ends at its first 0 character; one that is empty then counts as no name.
         std::u16string name;

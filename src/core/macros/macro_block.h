@@ -25,9 +25,9 @@ inline constexpr std::size_t BLOCK_SIZE_OFFSET = 2;       // u16 `blockSize`
 inline constexpr std::size_t BLOCK_COUNT_OFFSET = 4;      // u16 `macroCount`
 inline constexpr std::size_t BLOCK_WITH_NAMES_OFFSET = 6; // u16 `withNames`
 inline constexpr std::size_t BLOCK_OFFSETS_OFFSET = 16;   // u16 per entry
-/// An entry's header before its events, and one packed event.
-inline constexpr std::size_t ENTRY_HEADER_BYTES = 4;
-inline constexpr std::size_t PACKED_EVENT_BYTES = 4;
+/// Each entry: a header (u16 event count, u8 play count, u8 name length), 4 bytes per event, the name.
+inline constexpr std::size_t MACRO_ENTRY_HEADER_BYTES = 4;
+inline constexpr std::size_t MACRO_PACKED_EVENT_BYTES = 4;
 
 /// Event classes of a packed event (bits 12..14 of its timing word).
 inline constexpr unsigned EVENT_CLASS_NONE = 0;

@@ -21,6 +21,15 @@ void KnownKeyboard::Forget() {
     macroBlock.reset();
 }
 
+void KnownKeyboard::SeenChangesElsewhere(std::uint64_t changes) {
+    std::lock_guard guard(lock);
+    if (changes != changesElsewhere) {
+        changesElsewhere = changes;
+        keyTables = {};
+        macroBlock.reset();
+    }
+}
+
 void KnownKeyboard::KeyTableIs(int slot, const KeyMatrix& table) {
     if (IsSlot(slot)) {
         std::lock_guard guard(lock);

@@ -28,6 +28,12 @@ class KnownKeyboard {
 public:
     /// Nothing is known any more (another keyboard, a write that may have been taken in part).
     void Forget();
+    /**
+     * `changes` counts the times another program may have changed the keyboard (the holds of its
+     * lock that found so, KeyboardLock::ChangesElsewhere): a count other than the one last seen
+     * makes everything unknown.
+     */
+    void SeenChangesElsewhere(std::uint64_t changes);
     /// The keyboard holds `table` as the key table of `slot` (0..2); other slots are ignored.
     void KeyTableIs(int slot, const KeyMatrix& table);
     void ForgetKeyTable(int slot);
@@ -53,6 +59,7 @@ private:
     mutable std::mutex lock;
     std::array<std::optional<KeyMatrix>, PROFILE_SLOT_COUNT> keyTables;
     std::optional<std::vector<std::uint8_t>> macroBlock;
+    std::uint64_t changesElsewhere = 0;
 };
 
 } // namespace quorvel

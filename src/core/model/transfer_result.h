@@ -13,6 +13,7 @@ namespace quorvel {
 /// The steps of an upload, a restore, an export and a load of the keyboard's configuration.
 enum class TransferStep {
     None,            ///< every step succeeded
+    KeyboardBusy,    ///< another program kept the keyboard past the wait; nothing was sent or read
     ProfileFile,     ///< the profile file failed its check or could not be read; nothing was sent
     NoConfiguration, ///< no configuration is loaded; nothing was sent
     NotRead,         ///< the keyboard's configuration was never read and a blank one stands in; nothing was sent
@@ -34,6 +35,8 @@ constexpr const char* TransferStepName(TransferStep step) {
     switch (step) {
     case TransferStep::None:
         return "none";
+    case TransferStep::KeyboardBusy:
+        return "keyboard in use";
     case TransferStep::ProfileFile:
         return "profile file";
     case TransferStep::NoConfiguration:
@@ -86,6 +89,8 @@ struct TransferResult {
     bool operator==(const TransferResult&) const = default;
 
     static TransferResult Done() { return {}; }
+    /// Another program kept the keyboard: the operation did not start.
+    static TransferResult Busy() { return {TransferStep::KeyboardBusy, RESULT_DEVICE_BUSY}; }
     static TransferResult Failed(TransferStep step, int command = RESULT_DONE, int slot = -1) {
         return {step, command, slot};
     }

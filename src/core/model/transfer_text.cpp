@@ -7,6 +7,9 @@
 namespace quorvel {
 
 std::string UploadFailureText(const LanguageTexts& texts, const TransferResult& result) {
+    if (result.step == TransferStep::KeyboardBusy) {
+        return texts.Text("MAIN_KEYBOARD_BUSY");
+    }
     if (!result.NotKept()) {
         return texts.Text("MAIN_APPLY_FAILED");
     }
@@ -19,6 +22,17 @@ std::string UploadFailureText(const LanguageTexts& texts, const TransferResult& 
     }
     return FillString(texts.Text("MAIN_APPLY_KEY_NOT_KEPT"),
                       key + " (" + texts.Text("PROFILE_" + std::to_string(result.slot + 1)) + ")");
+}
+
+std::string ReadFailureText(const LanguageTexts& texts, const TransferResult& result) {
+    if (result.step == TransferStep::KeyboardBusy) {
+        return texts.Text("MAIN_KEYBOARD_BUSY") + "\n\n" + texts.Text("MAIN_READ_FAILED");
+    }
+    return texts.Text("MAIN_READ_FAILED");
+}
+
+std::string SwitchFailureText(const LanguageTexts& texts, int result) {
+    return texts.Text(result == RESULT_DEVICE_BUSY ? "MAIN_KEYBOARD_BUSY" : "MAIN_PROFILE_SWITCH_FAILED");
 }
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/device_commands.h"
+#include "device/device_lock.h"
 #include "macros/macro_block.h"
 #include "model/context.h"
 #include "model/key_matrix.h"
@@ -35,6 +36,11 @@ TransferResult BuildAppliedSet(CoreContext& context, bool allSlots) {
 }
 
 TransferResult BuildAppliedSet(CoreContext& context, const UploadRequest& request) {
+    // Held over the build, the transfer and its read-back.
+    const DeviceLock keyboard(context.device);
+    if (!keyboard) {
+        return TransferResult::Busy();
+    }
     std::lock_guard working(context.workingLock);
     std::lock_guard applied(context.appliedLock);
 
@@ -61,6 +67,13 @@ TransferResult BuildAppliedSet(CoreContext& context, const UploadRequest& reques
 }
 
 TransferResult UploadConfiguration(CoreContext& context, const UploadRequest& request) {
+    // From the reads the upload depends on to the read-back of what it wrote.
+    const DeviceLock keyboard(context.device);
+    if (!keyboard) {
+        return TransferResult::Busy();
+    }
+    // Pieces are left out only where the keyboard holds them: not after another program's write.
+    ForgetIfChangedElsewhere(context);
     std::lock_guard applied(context.appliedLock);
     const AppliedSet& set = context.applied;
     if (!set.image) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "device/device_commands.h"
+#include "device/device_lock.h"
 #include "device/settled_read.h"
 #include "lighting/lighting_block.h"
 #include "model/context.h"
@@ -30,6 +31,10 @@ int ReadInfo(CoreContext& context, InfoBlock& block) {
         return RESULT_NO_DEVICE;
     }
     DeviceCommands& device = *context.device;
+    const DeviceLock keyboard(&device);
+    if (!keyboard) {
+        return RESULT_DEVICE_BUSY;
+    }
     return ReadSettled(
         block,
         [&device](std::span<std::uint8_t> into) { return device.ReadDeviceInfo(into.first<DEVICE_INFO_BYTES>()); },
@@ -38,6 +43,10 @@ int ReadInfo(CoreContext& context, InfoBlock& block) {
 
 // Read twice alike: every table sent is encoded against it.
 int ReadFactoryMatrix(DeviceCommands& device, KeyMatrix& matrix) {
+    const DeviceLock keyboard(&device);
+    if (!keyboard) {
+        return RESULT_DEVICE_BUSY;
+    }
     return ReadSettled(
         matrix,
         [&device](std::span<std::uint8_t> into) { return device.ReadDefaultKeymap(into.first<KEY_MATRIX_BYTES>()); },
@@ -73,6 +82,11 @@ int SetActiveSlot(CoreContext& context, int slot) {
     if (slot < 0) {
         return RESULT_DONE;
     }
+    // The block read is the one sent back: nobody may change it in between.
+    const DeviceLock keyboard(context.device);
+    if (!keyboard) {
+        return RESULT_DEVICE_BUSY;
+    }
     InfoBlock block{};
     if (const int read = ReadInfo(context, block); read != RESULT_DONE) {
         return read;
@@ -88,6 +102,10 @@ int ReadFactoryKeyTable(CoreContext& context, bool tell) {
     const int result = context.device == nullptr ? RESULT_NO_DEVICE : ReadFactoryMatrix(*context.device, matrix);
     if (result == RESULT_DONE) {
         context.defaultKeyMatrix.Replace(matrix);
+        return result;
+    }
+    // Not read, but nothing is wrong with what was read before.
+    if (result == RESULT_DEVICE_BUSY) {
         return result;
     }
     context.defaultKeyMatrix.MarkReadFailed();
@@ -110,8 +128,15 @@ ArrivalReads ReadKeyboardOnArrival(CoreContext& context) {
     // It may be another keyboard, or this one changed elsewhere.
     context.known.Forget();
     ArrivalReads reads;
-    reads.defaultMatrix = ReadFactoryKeyTable(context, true);
-    reads.deviceInfo = ReadMacroAreaSize(context);
+    {
+        const DeviceLock keyboard(context.device);
+        reads.defaultMatrix = ReadFactoryKeyTable(context, false);
+        reads.deviceInfo = ReadMacroAreaSize(context);
+    }
+    // Told with the keyboard let go: the user may take a while to read it.
+    if (reads.defaultMatrix != RESULT_DONE && reads.defaultMatrix != RESULT_DEVICE_BUSY) {
+        context.prompts.Inform(context.Text("MAIN_DEFAULT_MATRIX_PROMPT"));
+    }
     return reads;
 }
 
@@ -120,8 +145,17 @@ TransferResult EnsureFactoryKeyTable(CoreContext& context, bool tell) {
         return TransferResult::Done();
     }
     const int result = ReadFactoryKeyTable(context, tell);
+    if (result == RESULT_DEVICE_BUSY) {
+        return TransferResult::Busy();
+    }
     return result == RESULT_DONE ? TransferResult::Done()
                                  : TransferResult::Failed(TransferStep::FactoryKeyTable, result);
+}
+
+void ForgetIfChangedElsewhere(CoreContext& context) {
+    if (context.device != nullptr) {
+        context.known.SeenChangesElsewhere(context.device->Lock().ChangesElsewhere());
+    }
 }
 
 void ForgetKeyboard(CoreContext& context) {

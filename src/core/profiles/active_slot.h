@@ -68,4 +68,8 @@ TransferResult EnsureFactoryKeyTable(CoreContext& context, bool tell = true);
 /// The keyboard has gone: its active slot and what it holds are no longer known.
 void ForgetKeyboard(CoreContext& context);
 
+/// What the keyboard is known to hold is forgotten when another program may have changed it since
+/// this one last held it. Called holding the keyboard's lock, before what is known is used or added to.
+void ForgetIfChangedElsewhere(CoreContext& context);
+
 } // namespace quorvel

@@ -22,11 +22,11 @@ std::optional<std::span<const std::uint8_t>> EntryOf(std::span<const std::uint8_
         return std::nullopt;
     }
     const std::size_t offset = ReadU16(block, BLOCK_OFFSETS_OFFSET + 2 * index);
-    if (offset + ENTRY_HEADER_BYTES > blockSize) {
+    if (offset + MACRO_ENTRY_HEADER_BYTES > blockSize) {
         return std::nullopt;
     }
-    const std::size_t length =
-        ENTRY_HEADER_BYTES + PACKED_EVENT_BYTES * ReadU16(block, offset) + 2 * std::size_t{ReadU8(block, offset + 3)};
+    const std::size_t length = MACRO_ENTRY_HEADER_BYTES + MACRO_PACKED_EVENT_BYTES * ReadU16(block, offset) +
+                               2 * std::size_t{ReadU8(block, offset + 3)};
     if (offset + length > blockSize) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "device/device_lock.h"
 #include "model/context.h"
 #include "profiles/active_slot.h"
 #include "profiles/cache_merge.h"
@@ -13,6 +14,11 @@
 namespace quorvel {
 
 TransferResult ReadKeyboardWithCache(CoreContext& context, WorkingSet& into) {
+    // The cache is compared with what was read: another program's write of both must not fall between.
+    const DeviceLock keyboard(context.device);
+    if (!keyboard) {
+        return TransferResult::Busy();
+    }
     WorkingSet read;
     KeyboardTables tables;
     if (const TransferResult result = ReadKeyboardConfiguration(context, read, &tables); !result.Ok()) {
@@ -38,10 +44,12 @@ TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem:
 }
 
 TransferResult LoadKeyboardConfiguration(CoreContext& context) {
+    // Held until the cache mirrors what was read.
+    const DeviceLock keyboard(context.device);
     ProfileFolder(context.paths);
     const std::filesystem::path cache = ProfileCachePath(context.paths);
     WorkingSet read;
-    TransferResult result = EnsureFactoryKeyTable(context, false);
+    TransferResult result = keyboard ? EnsureFactoryKeyTable(context, false) : TransferResult::Busy();
     if (result.Ok()) {
         result = ReadKeyboardWithCache(context, read);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/device_commands.h"
+#include "device/device_lock.h"
 #include "device/settled_read.h"
 #include "macros/macro_block.h"
 #include "model/byte_order.h"
@@ -86,6 +87,13 @@ int ReadSlotTable(DeviceCommands& device, KeyMatrix& matrix, int slot) {
 } // namespace
 
 TransferResult ReadKeyboardConfiguration(CoreContext& context, WorkingSet& into, KeyboardTables* tables) {
+    // The slots' tables and the macros are one configuration only when nobody writes in between.
+    const DeviceLock keyboard(context.device);
+    if (!keyboard) {
+        return TransferResult::Busy();
+    }
+    // What is read here is known from now on, as of the count of other programs' changes seen now.
+    ForgetIfChangedElsewhere(context);
     // Assignments decoded against anything but the keyboard's own factory table would be wrong.
     if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
         return factory;

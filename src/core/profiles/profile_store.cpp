@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "device/device_lock.h"
 #include "model/context.h"
 #include "model/upload.h"
 #include "platform/prompts.h"
@@ -96,6 +97,11 @@ TransferResult RestoreProfile(CoreContext& context, const std::filesystem::path&
 }
 
 TransferResult RestoreReadProfile(CoreContext& context, WorkingSet&& fresh, bool verify) {
+    // Until the cache mirrors what the keyboard took.
+    const DeviceLock keyboard(context.device);
+    if (!keyboard) {
+        return TransferResult::Busy();
+    }
     if (const TransferResult factory = EnsureFactoryKeyTable(context); !factory.Ok()) {
         return factory;
     }

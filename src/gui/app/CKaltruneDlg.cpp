@@ -3,6 +3,7 @@
 #include "model/configuration_sets.h"
 
 #include "device/device_library_path.h"
+#include "device/device_lock.h"
 #include "device/no_keyboard_message.h"
 #include "gui/app/CAboutDlg.h"
 #include "gui/app/CTrayIcon.h"
@@ -30,6 +31,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QThread>
 
 #include <mutex>
 
@@ -110,6 +112,9 @@ CKaltruneDlg::~CKaltruneDlg() {
     qApp->removeEventFilter(this);
     if (context.device != nullptr) {
         context.device->DetachWindow(this);
+        if (context.device->IsBound()) {
+            context.device->Link()->Lock().SetWaitNotice({});
+        }
     }
     if (about) {
         delete about.data();
@@ -154,6 +159,10 @@ int CKaltruneDlg::OnInitDialog() {
     }
     context.core.device = context.device->Commands();
     context.core.activeSlotCache.store(PROFILE_SLOT_UNKNOWN);
+    // 6. How long an operation waits for a keyboard another program uses, the busy picture showing.
+    KeyboardLock& keyboardLock = context.device->Link()->Lock();
+    keyboardLock.SetWait(KeyboardLockWait(context.environment));
+    keyboardLock.SetWaitNotice([this](bool waiting) { ShowKeyboardWait(waiting); });
     context.device->AttachWindow(this, &context.core, context.noAutoOpen);
     // 7. The readers; 8. the keyboards present now are handled like an arrival.
     DeviceLink* link = context.device->Link();
@@ -432,13 +441,23 @@ void CKaltruneDlg::OnApply() {
     busy->Show();
     if (applyEnabled != 0) {
         std::lock_guard lock(context.core.workingLock);
-        // The cache mirrors the keyboard, so it is written only once the keyboard took everything;
-        // after a failure the changes stay unapplied and Apply stays enabled for another try.
-        const TransferResult uploaded = BuildAppliedSet(context.core, UploadRequest::Apply());
+        TransferResult uploaded;
+        bool cacheWritten = true;
+        {
+            // Until the cache mirrors what the keyboard took; what is told is told after, so that
+            // no other program waits while a message is read.
+            const DeviceLock keyboard(context.core.device);
+            // The cache mirrors the keyboard, so it is written only once the keyboard took everything;
+            // after a failure the changes stay unapplied and Apply stays enabled for another try.
+            uploaded = BuildAppliedSet(context.core, UploadRequest::Apply());
+            if (uploaded.Ok()) {
+                cacheWritten = MirrorToProfileCache(context.core, false);
+            }
+        }
         if (uploaded.Ok()) {
             // The keyboard holds the changes, so they are applied, whatever happens to its copy.
             EnableApply(false);
-            if (!MirrorToProfileCache(context.core, false)) {
+            if (!cacheWritten) {
                 qCWarning(lcQuorvelApp) << "the keyboard took the changes, but the cache could not be written";
                 TellCacheNotSaved(context.core);
             }
@@ -501,7 +520,7 @@ int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
                                 << TransferStepName(loaded.step) << "result" << loaded.command;
         // An unreadable factory key table was told at the arrival already.
         if (loaded.step != TransferStep::FactoryKeyTable) {
-            context.prompts.Inform(context.texts.Text("MAIN_READ_FAILED"));
+            context.prompts.Inform(ReadFailureText(context.texts, loaded));
         }
     }
     {
@@ -512,6 +531,20 @@ int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
         EnableApply(false);
     }
     return 1;
+}
+
+void CKaltruneDlg::ShowKeyboardWait(bool waiting) {
+    // Called on whichever thread waits; only the GUI thread's wait freezes the window.
+    if (QThread::currentThread() != qApp->thread() || busy == nullptr) {
+        return;
+    }
+    if (waiting && !busy->IsShowing()) {
+        busy->Show();
+        busyForKeyboardWait = true;
+    } else if (!waiting && busyForKeyboardWait) {
+        busy->Hide();
+        busyForKeyboardWait = false;
+    }
 }
 
 void CKaltruneDlg::OnDeviceGone() {

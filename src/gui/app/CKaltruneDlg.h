@@ -122,6 +122,8 @@ private:
     void ConnectParts();
     void OnInitStage();
     void OnKeyboardArrived();
+    /// While this thread waits for a keyboard another program uses: the busy picture (GUI thread only).
+    void ShowKeyboardWait(bool waiting);
     void OnDeviceGone();
     void OnLanguage(LanguageId language);
     void OnDeviceChangedTimer();
@@ -148,6 +150,7 @@ private:
     TrayFallback trayFallback{context};
     std::unique_ptr<ClockChangeNotifier> clockWatch; // a setting of the clock applies (WM_TIMECHANGE)
     BusyIndicator* busy = nullptr;
+    bool busyForKeyboardWait = false; // the busy picture shows for a wait, not for Apply
     QPointer<CAboutDlg> about;
     NamedEvents keyboardEvents;
     QMenu backupMenu;

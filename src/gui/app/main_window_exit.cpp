@@ -7,6 +7,7 @@
 #include "gui/app/app_log.h"
 #include "gui/app/single_instance.h"
 #include "model/configuration_sets.h"
+#include "model/transfer_text.h"
 #include "profiles/profile_store.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ void CKaltruneDlg::OnCancel() {
                                 << TransferStepName(restored.step) << "result" << restored.command;
         // An unreadable factory key table was told at the arrival already.
         if (restored.step != TransferStep::FactoryKeyTable) {
-            context.prompts.Inform(context.texts.Text("MAIN_READ_FAILED"));
+            context.prompts.Inform(ReadFailureText(context.texts, restored));
         }
     }
 }

@@ -142,7 +142,9 @@ int LightingPanel::LoadLightingFromDevice(LightingLoad how) {
         emit lightSwitchChanged(state.lightSwitch);
     }
     // What could not be read stays as it was shown; the user hears that it may be out of date.
-    if (result != 0) {
+    if (result == LIGHTING_LOAD_BUSY) {
+        core.prompts.Inform(core.Text("MAIN_KEYBOARD_BUSY") + "\n\n" + core.Text("MAIN_LIGHTING_READ_FAILED"));
+    } else if (result != 0) {
         core.prompts.Inform(core.Text("MAIN_LIGHTING_READ_FAILED"));
     }
     return result;

@@ -53,9 +53,11 @@ public:
     /**
      * Reads the supported modes and the three lighting records from the keyboard into the panel's
      * state (the effect list is emptied until the next refresh). A read that fails keeps what it did
-     * not read and is told ("MAIN_LIGHTING_READ_FAILED").
+     * not read and is told ("MAIN_LIGHTING_READ_FAILED", after "MAIN_KEYBOARD_BUSY" when another
+     * program kept the keyboard).
      * @return as LoadLightingPanelState(): 0, -1 when the keyboard's information cannot be read (the
-     *         previous values are kept), LIGHTING_LOAD_INCOMPLETE when a record or the bracket failed
+     *         previous values are kept), LIGHTING_LOAD_BUSY likewise when another program kept the
+     *         keyboard, LIGHTING_LOAD_INCOMPLETE when a record or the bracket failed
      */
     int LoadLightingFromDevice(LightingLoad how = LightingLoad::Reload);
     /// Fills the effect list and sets every control from the state.

@@ -118,7 +118,7 @@ int ProfileControls::SwitchProfile(int slot) {
     }
     BuildProfileMenu(false);
     // Everything shows the slot the keyboard has; the caller must not show the one asked for.
-    return switched == RESULT_DONE ? 1 : TellSwitchFailed();
+    return switched == RESULT_DONE ? 1 : TellSwitchFailed(switched);
 }
 
 void ProfileControls::OnProfileButton(int slot) {
@@ -155,8 +155,8 @@ void ProfileControls::OnProfileManager() {
     manager.Open();
 }
 
-int ProfileControls::TellSwitchFailed() {
-    core.prompts.Inform(texts.Text("MAIN_PROFILE_SWITCH_FAILED"));
+int ProfileControls::TellSwitchFailed(int result) {
+    core.prompts.Inform(SwitchFailureText(texts, result));
     return 0;
 }
 
@@ -174,13 +174,13 @@ void ProfileControls::OnManagerApplied(int slot) {
             }
         }
     }
-    if (SetActiveSlot(core, slot) != RESULT_DONE) {
-        TellSwitchFailed();
+    if (const int switched = SetActiveSlot(core, slot); switched != RESULT_DONE) {
+        TellSwitchFailed(switched);
     }
     // The keyboard's configuration replaces the changes; one that cannot be read leaves a blank
     // stand-in, which is never sent.
-    if (!LoadKeyboardConfiguration(core).Ok()) {
-        core.prompts.Inform(texts.Text("MAIN_READ_FAILED"));
+    if (const TransferResult loaded = LoadKeyboardConfiguration(core); !loaded.Ok()) {
+        core.prompts.Inform(ReadFailureText(texts, loaded));
     }
     emit changesDropped();
     const int active = GetActiveSlot(core);

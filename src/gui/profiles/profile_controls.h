@@ -102,8 +102,8 @@ signals:
 
 private:
     void OnManagerApplied(int slot);
-    /// "MAIN_PROFILE_SWITCH_FAILED"; returns 0.
-    int TellSwitchFailed();
+    /// Why the switch failed (SwitchFailureText of SetActiveSlot's `result`); returns 0.
+    int TellSwitchFailed(int result);
     /// True, after "MAIN_BACKUP_NOT_READ", while the WorkingSet is a stand-in for unread settings.
     bool BackupRefused();
 

@@ -67,11 +67,22 @@ TEST(DeviceServiceApi, BindsEveryEntryPointOfTheSimulatedKeyboardOnce) {
     for (const void* entry : entries) {
         EXPECT_NE(entry, nullptr);
     }
+    EXPECT_NE(sim.api.lockDevice, nullptr);
+    EXPECT_NE(sim.api.unlockDevice, nullptr);
     const auto writeOne = sim.api.requestWriteOne;
     const BindResult again = sim.api.Bind(DEVBRIDGE_SIM_PATH);
     EXPECT_EQ(again.result, 0);
     EXPECT_FALSE(again.explanation.empty());
     EXPECT_EQ(sim.api.requestWriteOne, writeOne) << "a refused second binding must leave the first intact";
+}
+
+TEST(DeviceServiceApi, BindsALibraryWithoutTheLockExports) {
+    DeviceServiceApi api;
+    const BindResult bound = api.Bind(STUB_PLAIN_PATH);
+    ASSERT_EQ(bound.result, 1) << bound.explanation;
+    EXPECT_NE(api.requestWriteOne, nullptr);
+    EXPECT_EQ(api.lockDevice, nullptr);
+    EXPECT_EQ(api.unlockDevice, nullptr);
 }
 
 TEST(DeviceLibraryPath, LibraryBesideTheProgramThenInstalledThenNamedPath) {

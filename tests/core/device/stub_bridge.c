@@ -1,5 +1,6 @@
-/* A device library that is broken on purpose, to see how binding reports it. Built twice: once
- * without RequestWriteOne, once with an Init that refuses to start. */
+/* A device library that is broken on purpose, to see how binding reports it. Built three times: once
+ * without RequestWriteOne, once with an Init that refuses to start, and once whole (the twelve entry
+ * points and nothing more). */
 #include "devbridge.h"
 
 #ifndef STUB_INIT_RESULT

@@ -411,6 +411,43 @@ TEST_F(Upload, ApplySendsOnlyThePiecesThatChanged) {
                                                  Context().working.macros));
 }
 
+// Another program may have written the keyboard since this one last held it (here the simulated
+// keyboard's control call, behind the program's back): nothing is taken as known, every piece is
+// sent, and no byte of the other program's write stays among this one's. A record may straddle two
+// pieces, so a piece left out could leave half a key from each program.
+TEST_F(Upload, ApplyAfterAnotherProgramChangedTheKeyboardSendsEverything) {
+    constexpr std::uint8_t WRITE_KEYMAP = 0x08, WRITE_MACROS = 0x0A;
+    AddMacros({MakeMacro(4, u"first", 30)});
+    ASSERT_TRUE(Build(false).Ok()); // everything written and read back: known from now on
+    const auto apply = [&] {
+        std::lock_guard working(Context().workingLock);
+        const std::size_t mark = sim->TraceMark();
+        EXPECT_TRUE(BuildAppliedSet(Context(), UploadRequest::Apply()).Ok());
+        const std::vector<std::uint8_t> commands = CommandsSince(mark);
+        return std::pair{std::ranges::count(commands, WRITE_KEYMAP), std::ranges::count(commands, WRITE_MACROS)};
+    };
+    const auto expected = [&] {
+        std::lock_guard working(Context().workingLock);
+        return EncodeKeyMatrix(*Context().working.image, 0, KeyboardFactoryKeymap(), Context().working.macros);
+    };
+
+    // The other program changes Esc (entry 8, the key table's first piece) and the macro area's end.
+    const std::uint8_t other[3] = {2, 2, 0x05};
+    ASSERT_EQ(sim->writeArea(SIM_AREA_KEYMAPS, 3 * 8, other, 3), 1);
+    const std::uint8_t stray = 0x5A;
+    ASSERT_EQ(sim->writeArea(SIM_AREA_MACROS, 100, &stray, 1), 1);
+    Assign(0, 0x1E, {KIND_KEY, 0, 0x030, 0, 0}); // A: entry 19, the second piece
+    const auto [keyPieces, macroPieces] = apply();
+    EXPECT_EQ(keyPieces, 7) << "the whole key table";
+    EXPECT_GE(macroPieces, 2) << "the whole macro block";
+    EXPECT_EQ(KeyboardKeymap(0), expected());
+
+    // Known again from what was written and read back: the next change sends its piece alone.
+    Assign(0, 0x01, {KIND_DISABLED, 0, 0, 0, 0}); // Esc again, by this program
+    EXPECT_EQ(apply(), (std::pair<std::ptrdiff_t, std::ptrdiff_t>{1, 0}));
+    EXPECT_EQ(KeyboardKeymap(0), expected());
+}
+
 TEST_F(Upload, NoWorkingImageUploadsNothing) {
     {
         std::lock_guard working(Context().workingLock);

@@ -99,6 +99,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_EXIT_PROMPT",
     "MAIN_EXIT_STAY",
     "MAIN_HELP_PROMPT",
+    "MAIN_KEYBOARD_BUSY",
     "MAIN_LIGHTING_READ_FAILED",
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
@@ -220,7 +221,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 135u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 136u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -30,6 +30,7 @@ void FakeHid::Reset() {
     closing.clear();
     std::lock_guard guard(lock);
     keyboardThreads.clear();
+    libraryFds.clear();
     writes.clear();
     responder = nullptr;
     watchAvailable = true;
@@ -236,6 +237,12 @@ void FakeHid::OnRequest(FakeNodeEnd& end, const std::vector<std::uint8_t>& reque
     }
 }
 
+int FakeHid::LibraryFd(const std::string& path) const {
+    std::lock_guard guard(lock);
+    const auto found = libraryFds.find(path);
+    return found == libraryFds.end() ? -1 : found->second;
+}
+
 int FakeHid::OpenNode(const std::string& path) {
     std::lock_guard guard(lock);
     ++opens;
@@ -260,6 +267,7 @@ int FakeHid::OpenNode(const std::string& path) {
         return -EMFILE;
     }
     const int fd = end->TakeLibraryFd();
+    libraryFds[path] = fd;
     keyboardThreads.insert(end->ThreadId());
     ends.push_back(std::move(end));
     ++openEnds;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -69,6 +70,8 @@ public:
     bool WaitForOpenEnds(int n, std::chrono::milliseconds timeout = std::chrono::seconds(3));
     /// Opens the library asked for, successful or not.
     int Opens() const;
+    /// The descriptor the library got when it last opened `path`; -1 when it never did.
+    int LibraryFd(const std::string& path) const;
     /// The keyboard threads of the nodes opened so far.
     std::set<std::thread::id> KeyboardThreads() const;
     int InitCalls() const;
@@ -105,6 +108,7 @@ private:
     std::list<std::unique_ptr<FakeNodeEnd>> ends;
     std::set<std::thread::id> keyboardThreads;
     std::vector<int> watches;
+    std::map<std::string, int> libraryFds;
     std::vector<FakeWrite> writes;
     FakeNodeEnd::RequestHandler responder;
     bool watchAvailable = true;

@@ -1,6 +1,12 @@
 // The entry points of libDevBridge.so against the in-memory keyboard: what they refuse, how they
 // find the keyboard, and how reports are framed on its nodes.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "keyboard_fixture.h"
 
@@ -8,6 +14,20 @@ namespace quorvel::devbridge::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+/// Whether this process holds an flock on the file with inode `inode` (the kernel's lock table).
+bool FlockHeldOn(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string pid = " " + std::to_string(getpid()) + " ";
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("FLOCK") != std::string::npos && line.find(pid) != std::string::npos &&
+            line.find(file) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 DeviceUnit WithUsage(DeviceUnit unit, std::uint16_t usage) {
     unit.usage = usage;
@@ -217,6 +237,80 @@ TEST_F(HidLibraryTest, WithoutDescriptorCommandsStillGoOut) {
     ASSERT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x03)), 1);
     ASSERT_TRUE(log.WaitFor([](const auto& seen) { return CountOf(seen, DEVBRIDGE_NOTICE_DATA, DEVBRIDGE_TAG_CTRL); }));
     EXPECT_EQ(log.All()[0].data, CommandReport(0x03));
+}
+
+TEST_F(HidLibraryTest, LockDeviceHoldsTheCommandNodeForThisProcessUntilUnlockOrEnd) {
+    EXPECT_LT(DevBridgeLockDevice(0), 0) << "before Init";
+    ASSERT_GT(Init(0), 0);
+    EXPECT_GT(DevBridgeLockDevice(0), 0) << "no keyboard: nothing to hold, nothing in the way";
+    EXPECT_EQ(DevBridgeUnlockDevice(), 0);
+    ASSERT_GT(End(), 0);
+
+    fake.Plug(StandardKeyboard());
+    AnswerCommandsAfter(std::chrono::microseconds(0));
+    ASSERT_GT(Init(0), 0);
+    const int node = fake.LibraryFd(SHARED_NODE);
+    ASSERT_GE(node, 0);
+    struct stat info {};
+    ASSERT_EQ(fstat(node, &info), 0);
+    EXPECT_FALSE(FlockHeldOn(info.st_ino));
+
+    // Held; whether anybody changed the keyboard through a node that is no file cannot be told.
+    ASSERT_EQ(DevBridgeLockDevice(0), 2);
+    // Every program that opens the node sees the lock on it, whichever user runs it.
+    EXPECT_TRUE(FlockHeldOn(info.st_ino));
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "held already";
+    EXPECT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x03)), 1) << "the holder's reports go out";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_FALSE(FlockHeldOn(info.st_ino)) << "let go, though the node stays open";
+    EXPECT_EQ(DevBridgeUnlockDevice(), 0);
+
+    ASSERT_GT(DevBridgeLockDevice(0), 0);
+    ASSERT_TRUE(FlockHeldOn(info.st_ino));
+    ASSERT_GT(End(), 0);
+    EXPECT_FALSE(FlockHeldOn(info.st_ino)) << "End lets go";
+}
+
+// The node is watched by its file: a file stands in for it here, and the test is the other program.
+TEST_F(HidLibraryTest, LockDeviceTellsWhetherAnotherProgramOpenedOrWroteTheNodeSinceThisOneLetGo) {
+    char folder[] = "/tmp/hidlock.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string nodeFile = std::string(folder) + "/hidraw-kbd1";
+    std::ofstream(nodeFile).put('\0');
+    std::vector<FakeNode> nodes = StandardKeyboard();
+    for (FakeNode& node : nodes) {
+        if (node.path == SHARED_NODE) {
+            node.path = nodeFile;
+        }
+    }
+    fake.Plug(nodes);
+    AnswerCommandsAfter(std::chrono::microseconds(0));
+    ASSERT_GT(Init(0), 0);
+    const auto anotherProgramWrites = [&] { std::ofstream(nodeFile, std::ios::app).put('\1'); };
+
+    EXPECT_EQ(DevBridgeLockDevice(0), 2) << "nothing is known of the time before the first hold";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "nobody touched the node since";
+    EXPECT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x03)), 1);
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "this process's own writes";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+
+    anotherProgramWrites();
+    EXPECT_EQ(DevBridgeLockDevice(0), 2);
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1) << "told once";
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+
+    { std::ifstream opened(nodeFile); } // an opening alone may be the start of a change
+    EXPECT_EQ(DevBridgeLockDevice(0), 2);
+    anotherProgramWrites(); // while this process holds the keyboard: taken for its own writes
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+    EXPECT_EQ(DevBridgeLockDevice(0), 1);
+    ASSERT_EQ(DevBridgeUnlockDevice(), 1);
+
+    ASSERT_GT(End(), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The built libDevBridge.so, loaded as the program loads it: the twelve entry points bind by name,
-// nothing else of the library shows, and with no keyboard attached it starts, finds none, refuses
-// to write and ends.
+// The built libDevBridge.so, loaded as the program loads it: the twelve entry points and the lock
+// pair bind by name, nothing else of the library shows, and with no keyboard attached it starts,
+// finds none, refuses to write and ends.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ Fn Bind(void* library, const char* name) {
     return reinterpret_cast<Fn>(dlsym(library, name));
 }
 
-TEST(HidLibrary, ExportsTheTwelveEntryPointsAndNothingOfItsOwn) {
+TEST(HidLibrary, ExportsTheTwelveEntryPointsAndTheLockAndNothingOfItsOwn) {
     Library library = Load();
     ASSERT_NE(library, nullptr) << dlerror();
     const char* names[] = {"Debug",
@@ -40,7 +40,9 @@ TEST(HidLibrary, ExportsTheTwelveEntryPointsAndNothingOfItsOwn) {
                            "RequestStatusWrite",
                            "RequestStatusGet",
                            "RequestAsyncRead",
-                           "RequestStatusSetFeature"};
+                           "RequestStatusSetFeature",
+                           "DevBridgeLockDevice",
+                           "DevBridgeUnlockDevice"};
     for (const char* name : names) {
         EXPECT_NE(dlsym(library.get(), name), nullptr) << name;
     }

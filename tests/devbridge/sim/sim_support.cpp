@@ -7,8 +7,9 @@
 namespace quorvel::simtest {
 namespace {
 
-constexpr const char* kVariables[] = {"DEVBRIDGE_SIM_STATE",    "DEVBRIDGE_SIM_TRACE",       "DEVBRIDGE_SIM_LATENCY_US",
-                                      "DEVBRIDGE_SIM_ATTACHED", "DEVBRIDGE_SIM_MACRO_UNITS", "DEVBRIDGE_SIM_FAULTS"};
+constexpr const char* kVariables[] = {"DEVBRIDGE_SIM_STATE",      "DEVBRIDGE_SIM_TRACE",    "DEVBRIDGE_SIM_TRACE_PID",
+                                      "DEVBRIDGE_SIM_LATENCY_US", "DEVBRIDGE_SIM_ATTACHED", "DEVBRIDGE_SIM_MACRO_UNITS",
+                                      "DEVBRIDGE_SIM_FAULTS"};
 
 template <typename Fn>
 bool Bind(void* handle, const char* name, Fn& fn) {
@@ -51,6 +52,7 @@ bool SimApi::Load(const std::string& path) {
            Bind(handle, "RequestStatusWrite", RequestStatusWrite) &&
            Bind(handle, "RequestStatusGet", RequestStatusGet) && Bind(handle, "RequestAsyncRead", RequestAsyncRead) &&
            Bind(handle, "RequestStatusSetFeature", RequestStatusSetFeature) &&
+           Bind(handle, "DevBridgeLockDevice", LockDevice) && Bind(handle, "DevBridgeUnlockDevice", UnlockDevice) &&
            Bind(handle, "DevBridgeSim_SetAttached", SetAttached) &&
            Bind(handle, "DevBridgeSim_RaiseConsumerEvent", RaiseConsumerEvent) &&
            Bind(handle, "DevBridgeSim_SetFaults", SetFaults) &&

@@ -39,6 +39,8 @@ struct SimApi {
     DevBridgeStatusGetFn RequestStatusGet = nullptr;
     DevBridgeAsyncReadFn RequestAsyncRead = nullptr;
     DevBridgeWriteFn RequestStatusSetFeature = nullptr;
+    DevBridgeLockDeviceFn LockDevice = nullptr;
+    DevBridgeUnlockDeviceFn UnlockDevice = nullptr;
     DevBridgeSimSetAttachedFn SetAttached = nullptr;
     DevBridgeSimRaiseConsumerEventFn RaiseConsumerEvent = nullptr;
     DevBridgeSimSetFaultsFn SetFaults = nullptr;

@@ -80,7 +80,8 @@ TEST_F(StateFileTest, MissingFileIsCreatedFromTheFactoryStateInTheFileLayout) {
     EXPECT_EQ(Slice(file, 0x0800, 1536), Area(SIM_AREA_KEY_COLOURS, 0, 1536));
     EXPECT_EQ(Slice(file, 0x1000, 32640), Area(SIM_AREA_MACROS, 0, 32640));
     EXPECT_FALSE(file[0x1000] == 0xAA && file[0x1001] == 0x55);
-    EXPECT_EQ(Names(folder_), std::vector<std::string>{"keyboard.state"}) << "no temporary file left";
+    EXPECT_EQ(Names(folder_), (std::vector<std::string>{"keyboard.state", "keyboard.state.lock"}))
+        << "no temporary file left, and the lock file beside the state";
 }
 
 TEST_F(StateFileTest, WritesReachTheFileAtCmdEnd) {
@@ -94,7 +95,7 @@ TEST_F(StateFileTest, WritesReachTheFileAtCmdEnd) {
     const auto file = ReadFile(state_);
     EXPECT_EQ(Slice(file, 0x0100 + 378, 3), (std::vector<std::uint8_t>{5, 1, 7}));
     EXPECT_EQ(Slice(file, 0x0800 + 12, 3), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(Names(folder_), std::vector<std::string>{"keyboard.state"});
+    EXPECT_EQ(Names(folder_), (std::vector<std::string>{"keyboard.state", "keyboard.state.lock"}));
 }
 
 TEST_F(StateFileTest, SlotChangeReachesTheFileAtOnce) {
@@ -105,12 +106,12 @@ TEST_F(StateFileTest, SlotChangeReachesTheFileAtOnce) {
     EXPECT_EQ(ReadFile(state_)[0x000A], 1);
 }
 
-TEST_F(StateFileTest, EndKeepsDirectWritesAndALaterInitLoadsThem) {
+TEST_F(StateFileTest, DirectWritesReachTheFileAtOnceAndALaterInitLoadsThem) {
     StartWithState();
     const std::uint8_t mode = 13;
     ASSERT_EQ(Sim().WriteArea(SIM_AREA_LIGHTING, 42, &mode, 1), 1);
-    ASSERT_EQ(Sim().End(), 1);
     EXPECT_EQ(ReadFile(state_)[0x0040 + 42], 13);
+    ASSERT_EQ(Sim().End(), 1);
 
     ASSERT_EQ(Sim().ResetFactory(), 1); // memory only: no state file outside a session
     EXPECT_EQ(ReadFile(state_)[0x0040 + 42], 13);
@@ -158,16 +159,21 @@ TEST_F(StateFileTest, SurvivesARestartOfTheLibrary) {
     unsetenv("DEVBRIDGE_SIM_STATE");
 }
 
-TEST_F(StateFileTest, UnloadOfTheLibraryKeepsTheState) {
+TEST_F(StateFileTest, UnloadOfTheLibraryKeepsWhatItChangedWhileHoldingTheKeyboardAndLetsGo) {
     SimApi copy;
     ASSERT_TRUE(copy.Load(CopyOfLibrary(folder_.Path().string())));
     setenv("DEVBRIDGE_SIM_STATE", state_.c_str(), 1);
     ASSERT_EQ(copy.Init(0), 1);
+    ASSERT_EQ(copy.LockDevice(0), 1);
     const std::uint8_t colour[3] = {0x12, 0x34, 0x56};
     ASSERT_EQ(copy.WriteArea(SIM_AREA_KEY_COLOURS, 30, colour, 3), 1);
-    EXPECT_NE(Slice(ReadFile(state_), 0x0800 + 30, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0x56}));
+    EXPECT_NE(Slice(ReadFile(state_), 0x0800 + 30, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0x56}))
+        << "saved when the holder lets go";
     ASSERT_EQ(dlclose(copy.handle), 0); // without End
     EXPECT_EQ(Slice(ReadFile(state_), 0x0800 + 30, 3), (std::vector<std::uint8_t>{0x12, 0x34, 0x56}));
+    StartWithState();
+    EXPECT_EQ(Sim().LockDevice(0), 1) << "the unloaded library let go of the keyboard";
+    EXPECT_EQ(Sim().UnlockDevice(), 1);
 }
 
 TEST_F(StateFileTest, FileOfAnotherSizeIsLeftUntouched) {

@@ -1,6 +1,8 @@
 #include "app_fixture.h"
 #include "wait_for.h"
 
+#include "device/device_link.h"
+#include "device/device_lock.h"
 #include "model/key_matrix.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_store.h"
@@ -15,6 +17,24 @@
 #include <dlfcn.h>
 
 namespace quorvel::app::test {
+
+KeyboardHeldElsewhere::KeyboardHeldElsewhere(std::chrono::milliseconds wait) {
+    KeyboardLock& keyboard = Session().Link()->Lock();
+    keyboard.SetWait(wait);
+    std::promise<void> holding;
+    std::future<void> held = holding.get_future();
+    holder = std::thread([&keyboard, holding = std::move(holding), letGo = release.get_future()]() mutable {
+        const DeviceLock lock(keyboard);
+        holding.set_value();
+        letGo.wait();
+    });
+    held.wait();
+}
+
+KeyboardHeldElsewhere::~KeyboardHeldElsewhere() {
+    release.set_value();
+    holder.join();
+}
 
 void DoubleClick(QWidget* widget, QPoint at) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);

@@ -19,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Failed comparisons of texts print the texts.
@@ -52,6 +55,23 @@ struct SimControl {
 
 /// The keyboard session of the test process, bound to the simulated keyboard once.
 DeviceSession& Session();
+
+/**
+ * The keyboard's lock held by another thread for the object's life, which the window waits for as
+ * for another program's hold (the simulated keyboard of these tests lives in this process only).
+ * The window waits `wait` for it from now on.
+ */
+class KeyboardHeldElsewhere {
+public:
+    explicit KeyboardHeldElsewhere(std::chrono::milliseconds wait);
+    ~KeyboardHeldElsewhere();
+    KeyboardHeldElsewhere(const KeyboardHeldElsewhere&) = delete;
+    KeyboardHeldElsewhere& operator=(const KeyboardHeldElsewhere&) = delete;
+
+private:
+    std::promise<void> release;
+    std::thread holder;
+};
 
 /// A notification area that remembers every request; there unless a test takes it away.
 class RecordingTrayShell : public TrayShell {

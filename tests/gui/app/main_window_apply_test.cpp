@@ -83,6 +83,38 @@ TEST_F(MainWindowTest, ApplyThatCannotUploadStaysEnabled) {
     EXPECT_EQ(shown[0].text, Lang("MAIN_APPLY_FAILED"));
 }
 
+TEST_F(MainWindowTest, ApplyWhileTheKeyboardIsHeldElsewhereSaysSoSendsNothingAndStaysEnabled) {
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    const std::filesystem::path cache = ProfileCachePath(context->paths);
+    WorkingSet cachedBefore;
+    ASSERT_EQ(ReadProfileFile(cache, cachedBefore), 1);
+    const auto before = KeyMatrixOf(0);
+    const KeyAction action = EditKeyAToB(*context, main);
+    {
+        const KeyboardHeldElsewhere other(std::chrono::milliseconds(200));
+        const std::uint32_t reports = SimControl::Get().commandReportCount();
+        main.OnApply();
+        EXPECT_EQ(SimControl::Get().commandReportCount(), reports) << "nothing was sent, not even a read";
+    }
+    EXPECT_EQ(KeyMatrixOf(0), before);
+    EXPECT_EQ(main.ApplyEnabled(), 1);
+    EXPECT_TRUE(main.GetDlgItem(IDC_APPLY)->isEnabled());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_KEYBOARD_BUSY"));
+    WorkingSet cached;
+    ASSERT_EQ(ReadProfileFile(cache, cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), cachedBefore.image->Record(RecordAddress(0, 0x1E)));
+    ASSERT_SOON(!main.Controls().BusyPicture()->isVisibleTo(&main));
+
+    // Let go, the same Apply goes through.
+    main.OnApply();
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+    EXPECT_NE(KeyMatrixOf(0), before);
+    ASSERT_EQ(ReadProfileFile(cache, cached), 1);
+    EXPECT_EQ(cached.image->Record(RecordAddress(0, 0x1E)), action);
+}
+
 TEST_F(MainWindowTest, ApplyWhoseLastCommandFailsKeepsTheChangesAndTheCache) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);

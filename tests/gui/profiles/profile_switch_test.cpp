@@ -35,6 +35,22 @@ TEST_F(ProfileSwitchTest, TheActiveSlotAgainChangesNothingAndAsksNothing) {
     EXPECT_EQ(LightingRecordOf(1), lighting);
 }
 
+TEST_F(ProfileSwitchTest, WhileTheKeyboardIsHeldElsewhereTheSwitchSaysSoAndKeepsTheSlot) {
+    CKaltruneDlg& main = Start(0);
+    {
+        const KeyboardHeldElsewhere other(std::chrono::milliseconds(200));
+        QTest::mouseClick(Button(IDC_PROFILE2), Qt::LeftButton);
+    }
+    // The button reads the slot's lighting first, then switches: each says why it could not.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, Lang("MAIN_KEYBOARD_BUSY") + "\n\n" + Lang("MAIN_LIGHTING_READ_FAILED"));
+    EXPECT_EQ(shown[1].text, Lang("MAIN_KEYBOARD_BUSY"));
+    EXPECT_EQ(KeyboardSlot(), 0);
+    EXPECT_TRUE(Button(IDC_PROFILE1)->IsSelected());
+    EXPECT_FALSE(Button(IDC_PROFILE2)->IsSelected());
+    EXPECT_EQ(main.ApplyEnabled(), 0);
+}
+
 TEST_F(ProfileSwitchTest, WithUnappliedChangesNoRestoresTheCacheThenSwitches) {
     CKaltruneDlg& main = Start(0);
     const auto keyboardBefore = KeyMatrixOf(0);
