@@ -364,10 +364,11 @@ TEST_F(ProfileManagerTest, AListThatCannotBeSavedIsSaidSo) {
     ASSERT_EQ(CreateBlankProfileFile(file.toStdString()), 1);
     fileAnswers = {file};
     QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_LOAD), Qt::LeftButton);
-    // Something that is no file stands where the settings file should be.
+    // Something that is no file stands where the settings file should be (nothing at start writes
+    // the settings, so their folder may not be there yet).
     const std::filesystem::path settingsFile = context->settings.File();
     std::filesystem::remove(settingsFile);
-    ASSERT_TRUE(std::filesystem::create_directory(settingsFile));
+    ASSERT_TRUE(std::filesystem::create_directories(settingsFile));
     QTest::mouseClick(ManagerButton(CKaltrune_DlgProfile::IDC_APPLY), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(
