@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "keyboard_fixture.h"
+#include "temp_folder.h"
 
 namespace quorvel::devbridge::test {
 namespace {
@@ -273,9 +273,8 @@ TEST_F(HidLibraryTest, LockDeviceHoldsTheCommandNodeForThisProcessUntilUnlockOrE
 
 // The node is watched by its file: a file stands in for it here, and the test is the other program.
 TEST_F(HidLibraryTest, LockDeviceTellsWhetherAnotherProgramOpenedOrWroteTheNodeSinceThisOneLetGo) {
-    char folder[] = "/tmp/hidlock.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string nodeFile = std::string(folder) + "/hidraw-kbd1";
+    const quorvel::test::TempFolder folder("hidlock");
+    const std::string nodeFile = (folder / "hidraw-kbd1").string();
     std::ofstream(nodeFile).put('\0');
     std::vector<FakeNode> nodes = StandardKeyboard();
     for (FakeNode& node : nodes) {
@@ -310,7 +309,6 @@ TEST_F(HidLibraryTest, LockDeviceTellsWhetherAnotherProgramOpenedOrWroteTheNodeS
     ASSERT_EQ(DevBridgeUnlockDevice(), 1);
 
     ASSERT_GT(End(), 0);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

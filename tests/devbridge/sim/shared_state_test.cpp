@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "sim_support.h"
+#include "temp_folder.h"
 
 namespace quorvel::simtest {
 namespace {
@@ -24,13 +25,9 @@ class SharedStateTest : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "simshared.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        state_ = folder_ / "keyboard.state";
         Restart({{"DEVBRIDGE_SIM_STATE", state_.string()}});
         // The other program: a copy of the library on the same state file.
-        ASSERT_TRUE(other_.Load(CopyOfLibrary(folder_.string())));
+        ASSERT_TRUE(other_.Load(CopyOfLibrary(folder_.Path().string())));
         setenv("DEVBRIDGE_SIM_STATE", state_.c_str(), 1);
         ASSERT_EQ(other_.Init(0), 1);
         unsetenv("DEVBRIDGE_SIM_STATE");
@@ -41,8 +38,6 @@ protected:
             other_.End();
         }
         SimTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     std::uint8_t OtherByte(DevBridgeSimArea area, std::uint32_t offset) {
@@ -58,8 +53,8 @@ protected:
         EndBracket();
     }
 
-    fs::path folder_;
-    fs::path state_;
+    quorvel::test::TempFolder folder_{"simshared"};
+    fs::path state_ = folder_ / "keyboard.state";
     SimApi other_;
 };
 
@@ -175,9 +170,8 @@ TEST_F(SimTest, WithoutAStateFileTheKeyboardIsNobodyElsesAndTheLockIsGrantedAtOn
 }
 
 TEST_F(SimTest, TraceLinesCarryTheProcessWhenAsked) {
-    std::string pattern = (fs::temp_directory_path() / "simtrace.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path trace = fs::path(pattern) / "trace.txt";
+    const quorvel::test::TempFolder folder("simtrace");
+    const fs::path trace = folder / "trace.txt";
     Restart({{"DEVBRIDGE_SIM_TRACE", trace.string()}, {"DEVBRIDGE_SIM_TRACE_PID", "1"}});
     ASSERT_TRUE(Transact(MakeReport(0x03, 44)));
     ASSERT_EQ(Sim().End(), 1);
@@ -194,8 +188,6 @@ TEST_F(SimTest, TraceLinesCarryTheProcessWhenAsked) {
         EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
         EXPECT_EQ(line.size(), 2 + 128 + tail.size()) << line;
     }
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
 }
 
 } // namespace
