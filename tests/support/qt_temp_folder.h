@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <filesystem>
-#include <source_location>
 #include <string_view>
 
 #include "temp_folder.h"
@@ -16,9 +15,9 @@ namespace quorvel::test {
 
 class QtTempFolder {
 public:
-    explicit QtTempFolder(std::string_view prefix = "quorvel-test",
-                          std::source_location where = std::source_location::current())
-        : folder(prefix, where) {}
+    explicit QtTempFolder(std::string_view prefix = "quorvel-test", const char* file = __builtin_FILE(),
+                          unsigned line = __builtin_LINE())
+        : folder(prefix, file, line) {}
 
     QString path() const { return QFile::decodeName(folder.Path().c_str()); }
     QString filePath(const QString& name) const { return path() + QLatin1Char('/') + name; }

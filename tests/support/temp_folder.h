@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,20 +29,23 @@ public:
 
 class TempFolder {
 public:
-    /// Makes `<temporary folder>/<prefix>-XXXXXX`; throws TempFolderError naming `where` when it cannot.
-    explicit TempFolder(std::string_view prefix = "quorvel-test",
-                        std::source_location where = std::source_location::current()) {
+    /// Makes `<temporary folder>/<prefix>-XXXXXX`; throws TempFolderError naming the file and line that
+    /// asked for it when it cannot. Those are the compiler's builtins, which fill in the caller's file
+    /// and line as std::source_location does: clang 14, which builds the fuzz targets, has no
+    /// std::source_location with this standard library.
+    explicit TempFolder(std::string_view prefix = "quorvel-test", const char* file = __builtin_FILE(),
+                        unsigned line = __builtin_LINE()) {
         std::error_code error;
         const std::filesystem::path base = std::filesystem::temp_directory_path(error);
         if (error) {
             const char* named = std::getenv("TMPDIR");
             throw TempFolderError(
-                Failure(where, std::string("the temporary folder (TMPDIR ") + (named ? named : "unset") + ")",
+                Failure(file, line, std::string("the temporary folder (TMPDIR ") + (named ? named : "unset") + ")",
                         error.message()));
         }
         std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            throw TempFolderError(Failure(where, pattern, std::strerror(errno)));
+            throw TempFolderError(Failure(file, line, pattern, std::strerror(errno)));
         }
         root = pattern;
     }
@@ -69,9 +71,8 @@ public:
     std::filesystem::path operator/(std::string_view relative) const { return root / relative; }
 
 private:
-    static std::string Failure(const std::source_location& where, const std::string& what, const std::string& why) {
-        return std::string("no temporary folder for ") + where.file_name() + ":" + std::to_string(where.line()) + ": " +
-               what + ": " + why;
+    static std::string Failure(const char* file, unsigned line, const std::string& what, const std::string& why) {
+        return std::string("no temporary folder for ") + file + ":" + std::to_string(line) + ": " + what + ": " + why;
     }
 
     /// Gives the owner every permission on `folder` and on the folders under it (not on what a link
