@@ -393,11 +393,17 @@ TEST_F(HidLibraryTest, EndStopsEveryThreadAndClosesEveryNode) {
     ASSERT_EQ(WriteOne(UNIT_COMMAND, CommandReport(0x01)), 1);
     ASSERT_TRUE(log.WaitFor(DataFor(DEVBRIDGE_TAG_CTRL)));
     EXPECT_EQ(fake.OpenEnds(), 1);
+    // Each thread names itself once it runs; the watcher may not have run yet on a busy machine.
+    const std::set<std::string> expected{"devbridge-call", "devbridge-io", "devbridge-watch"};
     std::set<std::string> running;
-    for (const auto& [tid, name] : LibraryThreads()) {
-        running.insert(name);
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+         running != expected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+        running.clear();
+        for (const auto& [tid, name] : LibraryThreads()) {
+            running.insert(name);
+        }
     }
-    EXPECT_EQ(running, (std::set<std::string>{"devbridge-call", "devbridge-io", "devbridge-watch"}));
+    EXPECT_EQ(running, expected);
 
     ASSERT_GT(End(), 0);
     EXPECT_TRUE(LibraryThreads().empty()) << "a thread of the library outlived End";
