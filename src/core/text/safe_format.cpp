@@ -126,4 +126,23 @@ std::string FillString(std::string_view format, std::string_view value) {
         [&](const Conversion& conversion) { return FormatString(conversion, value); });
 }
 
+std::string FillPlaces(std::string_view format, std::span<const std::string> values) {
+    std::string out;
+    out.reserve(format.size());
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (format[i] == '%' && next == '%') {
+            out.push_back('%');
+            ++i;
+        } else if (format[i] == '%' && next >= '1' && next <= '9' &&
+                   static_cast<std::size_t>(next - '1') < values.size()) {
+            out += values[static_cast<std::size_t>(next - '1')];
+            ++i;
+        } else {
+            out.push_back(format[i]);
+        }
+    }
+    return out;
+}
+
 } // namespace quorvel

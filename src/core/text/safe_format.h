@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,11 @@ std::string FillNumber(std::string_view format, std::int64_t value);
 /// As FillNumber(), for a string value and a `%s` conversion; the width counts UTF-8 characters, and
 /// only the `-` flag applies.
 std::string FillString(std::string_view format, std::string_view value);
+
+/// Fills the places `%1` to `%9` of a text from outside the program with `values[0]` to `values[8]`,
+/// wherever each stands and as often as it stands there, so that a language can order them as its
+/// sentences need. One pass: a value is never searched for places itself. `%%` gives one `%`; a
+/// place without a value and every other `%` are kept as they stand.
+std::string FillPlaces(std::string_view format, std::span<const std::string> values);
 
 } // namespace quorvel

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace quorvel {
 namespace {
 
@@ -80,6 +83,25 @@ TEST(FillString, FillsTheFirstStringConversionOnly) {
     for (const StringCase& c : cases) {
         EXPECT_EQ(FillString(c.format, c.value), c.expected) << "format: " << c.format;
     }
+}
+
+TEST(FillPlaces, FillsEveryPlaceOnceAndNeverTheValues) {
+    const std::vector<std::string> values = {"A", "%2 of %1", "Ω"};
+    const struct {
+        const char* format;
+        std::string expected;
+    } cases[] = {
+        {"Key %1 → %2", "Key A → %2 of %1"}, // a value's own places stay as they are
+        {"%2 ← %1", "%2 of %1 ← A"},         // the language orders them
+        {"%1%1 %3", "AA Ω"},
+        {"100%% %1", "100% A"},
+        {"%4 %0 %s %", "%4 %0 %s %"}, // no value, no place, not a place, a lone % at the end
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FillPlaces(c.format, values), c.expected) << "format: " << c.format;
+    }
+    EXPECT_EQ(FillPlaces("%1 %2", std::vector<std::string>{"x"}), "x %2");
 }
 
 TEST(Utf8, CountsAndCutsWholeCharacters) {
