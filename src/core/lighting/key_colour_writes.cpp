@@ -46,4 +46,26 @@ int SendKeyColour(DeviceCommands* device, int profile, int ledIndex, std::uint32
     return SendInBracket(*device, 1, [&](std::size_t) { return device->WriteKeyColours(rgb, ledIndex, profile); });
 }
 
+int SendKeyColourEntries(DeviceCommands* device, int profile, std::span<const std::pair<int, std::uint32_t>> entries) {
+    if (!ValidProfile(profile)) {
+        return RESULT_SLOT_OUT_OF_RANGE;
+    }
+    for (const auto& [ledIndex, colour] : entries) {
+        if (ledIndex < 0 || ledIndex >= LED_ENTRY_COUNT) {
+            return RESULT_OUTSIDE_RECORD;
+        }
+    }
+    if (entries.empty()) {
+        return RESULT_DONE;
+    }
+    if (device == nullptr) {
+        return RESULT_NO_DEVICE;
+    }
+    return SendInBracket(*device, entries.size(), [&](std::size_t i) {
+        const std::uint32_t colour = entries[i].second;
+        const std::array<std::uint8_t, 3> rgb = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+        return device->WriteKeyColours(rgb, entries[i].first, profile);
+    });
+}
+
 } // namespace quorvel

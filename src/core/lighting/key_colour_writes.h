@@ -4,6 +4,8 @@
 // at 512 x p + 3 x i.
 
 #include <cstdint>
+#include <span>
+#include <utility>
 
 namespace quorvel {
 
@@ -29,5 +31,12 @@ int SendKeyColours(DeviceCommands* device, const KeyColourTable& table, int prof
  * @return as SendKeyColours(); -202 for an entry outside 0..125 (nothing sent)
  */
 int SendKeyColour(DeviceCommands* device, int profile, int ledIndex, std::uint32_t colour);
+
+/**
+ * Several painted keys at once: CMD_BEGIN, one CMD_WRITE_KEY_COLOURS of 3 bytes per (`ledIndex`,
+ * colour) entry, in the order given, CMD_END. No entries: nothing is sent (1).
+ * @return as SendKeyColour()
+ */
+int SendKeyColourEntries(DeviceCommands* device, int profile, std::span<const std::pair<int, std::uint32_t>> entries);
 
 } // namespace quorvel

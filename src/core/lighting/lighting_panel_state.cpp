@@ -84,4 +84,37 @@ LightingSettings DefaultLightingSettings() {
     return UnpackLightingBlock(block);
 }
 
+namespace {
+
+// The edited profile's record as the state keeps it; none for a profile outside the keyboard's.
+LightingBlock* EditedRecord(LightingPanelState& state) {
+    if (state.currentProfile < 0 || state.currentProfile >= PROFILE_SLOT_COUNT) {
+        return nullptr;
+    }
+    return &state.records.blocks[static_cast<std::size_t>(state.currentProfile)];
+}
+
+} // namespace
+
+int SendLightingWrites(DeviceCommands* device, LightingPanelState& state, std::span<const LightingWrite> writes) {
+    const int result = WriteLightingBytes(device, state.currentProfile, writes);
+    if (LightingBlock* record = EditedRecord(state)) {
+        for (const LightingWrite& write : writes) {
+            if (write.offset + write.bytes.size() <= record->size()) {
+                std::copy(write.bytes.begin(), write.bytes.end(), record->begin() + write.offset);
+            }
+        }
+    }
+    return result;
+}
+
+int SendDefaultLighting(DeviceCommands* device, LightingPanelState& state) {
+    const int result = WriteDefaultLighting(device, state.currentProfile);
+    if (LightingBlock* record = EditedRecord(state)) {
+        const auto defaults = DefaultLightingRecord();
+        std::copy(defaults.begin(), defaults.end(), record->begin());
+    }
+    return result;
+}
+
 } // namespace quorvel

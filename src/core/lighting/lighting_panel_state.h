@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "lighting/lighting_block.h"
@@ -79,5 +80,18 @@ LightingWrite ChooseReportRate(LightingPanelState& state, int reportRate);
 
 /// The settings `RestoreLightingDefaults` shows (those of DefaultLightingRecord()).
 LightingSettings DefaultLightingSettings();
+
+/**
+ * Sends a control's writes to the edited profile (WriteLightingBytes() at `currentProfile`) and
+ * writes them into the state's copy of that profile's record too, which so stays what the keyboard
+ * is meant to hold: the panel shows the new value whatever the keyboard answers, and an undo gives
+ * back the record as it was.
+ * @return as WriteLightingBytes()
+ */
+int SendLightingWrites(DeviceCommands* device, LightingPanelState& state, std::span<const LightingWrite> writes);
+
+/// The keyboard's part of `RestoreLightingDefaults` for the edited profile (WriteDefaultLighting()),
+/// with the state's copy of the record.
+int SendDefaultLighting(DeviceCommands* device, LightingPanelState& state);
 
 } // namespace quorvel

@@ -142,6 +142,33 @@ UserModeResult UserModeEditor::PaintKey(int ledIndex) {
     return Outcome(saved, sent);
 }
 
+UserModeResult UserModeEditor::ReloadUserMode(int forProfile) {
+    if (forProfile < 0 || forProfile >= PROFILE_SLOT_COUNT) {
+        return REFUSED;
+    }
+    // What the keyboard was last sent for the profile: the loaded colours, when it is loaded.
+    const bool known = profile == forProfile;
+    const KeyColourTable sent = colours;
+    const UserModeFile file = File(forProfile);
+    const int userMode = file.PresentMode();
+    const UserModeTools tools = file.Tools(userMode);
+    profile = forProfile;
+    state = {userMode, tools.tool, tools.paintColour, tools.baseColour};
+    std::vector<std::pair<int, std::uint32_t>> changed;
+    ForEachUserModeEntry([&](int ledIndex) {
+        const KeyColourEntry entry = file.KeyEntry(userMode, ledIndex);
+        if (!known || sent.Colour(forProfile, ledIndex) != entry.colour) {
+            changed.emplace_back(ledIndex, entry.colour);
+        }
+        colours.SetColour(profile, ledIndex, entry.colour);
+        colours.SetFollowsBase(profile, ledIndex, entry.followsBase);
+    });
+    if (changed.size() > static_cast<std::size_t>(KEY_COLOUR_CHUNK_ENTRIES)) {
+        return Outcome(true, SendKeyColours(device, colours, profile));
+    }
+    return Outcome(true, SendKeyColourEntries(device, profile, changed));
+}
+
 UserModeResult UserModeEditor::RestoreTemplate(int forProfile) {
     if (forProfile < 0 || forProfile >= PROFILE_SLOT_COUNT) {
         return REFUSED;

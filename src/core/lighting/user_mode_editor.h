@@ -114,6 +114,15 @@ public:
      */
     UserModeResult RestoreTemplate(int forProfile);
 
+    /**
+     * After the profile's file was put back as it stood earlier (an undo): loads its selected user mode
+     * again and sends only what the keyboard holds otherwise. The entries whose colour changed go as one
+     * 3-byte write each in one bracket, as painting sends them; more than a chunk's worth
+     * (KEY_COLOUR_CHUNK_ENTRIES) go as the whole profile, as choosing a user mode sends it. No change:
+     * nothing is sent.
+     */
+    UserModeResult ReloadUserMode(int forProfile);
+
 private:
     UserModeFile File(int forProfile) const;
     UserModeResult Load(int forProfile, int userMode, bool saved);

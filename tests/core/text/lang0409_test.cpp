@@ -152,7 +152,22 @@ const char* const NAMED_TEXT_KEYS[] = {
     "RECORD_DELAY",
     "SINGLE_KEY",
     "SINGLE_STATIC",
+    "UNDO_MENU_NO_REDO",
+    "UNDO_MENU_NO_UNDO",
+    "UNDO_STEP_KEYS",
+    "UNDO_STEP_MACROS",
+    "UNDO_STEP_MARKS",
+    "UNDO_STEP_PAINT",
     "UNKNOWN_KEY",
+};
+
+/// Texts the program fills in at their places %1, %2, %3 (FillPlaces()), with their number of places.
+const std::pair<const char*, int> PLACED_TEXTS[] = {
+    {"UNDO_MENU_UNDO", 1},        {"UNDO_MENU_REDO", 1},           {"UNDO_STEP_KEY", 2},
+    {"UNDO_STEP_MACRO_ADD", 1},   {"UNDO_STEP_MACRO_DELETE", 1},   {"UNDO_STEP_MACRO_RENAME", 2},
+    {"UNDO_STEP_MACRO_EDIT", 1},  {"UNDO_STEP_MACRO_CYCLES", 3},   {"UNDO_STEP_EFFECT", 2},
+    {"UNDO_STEP_SETTING", 3},     {"UNDO_STEP_USER_MODE", 2},      {"UNDO_STEP_USER_MODE_RENAME", 2},
+    {"UNDO_STEP_PROFILE_ADD", 1}, {"UNDO_STEP_PROFILE_REMOVE", 1},
 };
 
 const char* const LIGHT_KEYS[] = {"Usb", "Deng", "Light", "FX", "Speed", "Color", "JColor", "DC", "Tool", "Other"};
@@ -178,6 +193,10 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"MAIN_PROMPT_DEFAULT_LIGHTING", 's'},
     {"PROFILE_RESTORE_CONFIRM", 's'},
     {"PROFILE_LIST_NOT_SAVED", 's'},
+    {"UNDO_STEP_KEYS", 'n'},
+    {"UNDO_STEP_MARKS", 'n'},
+    {"UNDO_STEP_PAINT", 'n'},
+    {"UNDO_STEP_MACROS", 'n'},
 };
 
 struct Lookup {
@@ -188,6 +207,9 @@ struct Lookup {
 std::vector<Lookup> EverythingTheProgramAsksFor() {
     std::vector<Lookup> all;
     for (const char* key : NAMED_TEXT_KEYS) {
+        all.push_back({SECTION_TEXT, key});
+    }
+    for (auto [key, places] : PLACED_TEXTS) {
         all.push_back({SECTION_TEXT, key});
     }
     for (int i = 1; i <= 11; ++i) {
@@ -221,7 +243,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 136u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 142u + 14u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
@@ -242,6 +264,21 @@ TEST_F(Lang0409, FilledTextsCarryTheirOneConversionAndNoOtherTextHasAny) {
                     result.find("4D2") != std::string::npos)
             << key << ": " << result;
         EXPECT_EQ(result.find('%'), std::string::npos) << key << " holds a second conversion: " << text;
+    }
+    for (auto [key, places] : PLACED_TEXTS) {
+        filled.insert(key);
+        const std::string text = texts.Text(key);
+        std::vector<std::string> values;
+        for (int place = 1; place <= places; ++place) {
+            values.push_back("<" + std::to_string(place) + ">");
+            EXPECT_EQ(text.find("%" + std::to_string(place)), text.rfind("%" + std::to_string(place)))
+                << key << " holds %" << place << " more than once";
+        }
+        const std::string result = FillPlaces(text, values);
+        for (const std::string& value : values) {
+            EXPECT_NE(result.find(value), std::string::npos) << key << " lacks the place of " << value;
+        }
+        EXPECT_EQ(result.find('%'), std::string::npos) << key << " holds another conversion: " << text;
     }
     for (const Lookup& lookup : EverythingTheProgramAsksFor()) {
         if (lookup.section == SECTION_TEXT && filled.count(lookup.key) != 0) {

@@ -1,6 +1,6 @@
 // Every shipped translation holds every text of the English language file, in the same shape: the
-// same keys (more only for plural forms), the same conversions in the same order, within the length
-// a lookup returns, and fit for the texts' uses.
+// same keys (more only for plural forms), the same conversions in the same order and the same places,
+// within the length a lookup returns, and fit for the texts' uses.
 #include "platform/profile_strings.h"
 #include "temp_folder.h"
 #include "text/language_choice.h"
@@ -88,6 +88,18 @@ std::vector<std::string> Conversions(const std::string& text) {
     return found;
 }
 
+/// The places of a text (`%1` .. `%9`, filled in by FillPlaces()), sorted: a translation may order
+/// them as its sentences need.
+std::vector<std::string> Places(const std::string& text) {
+    static const std::regex place("%[1-9]");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), place); it != std::sregex_iterator(); ++it) {
+        found.push_back(it->str());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 /// The plural categories `language` tells apart among whole numbers.
 std::set<std::string> PluralSuffixes(LanguageId language) {
     std::set<std::string> suffixes;
@@ -167,7 +179,7 @@ TEST_F(LanguageFiles, HaveEveryKeyOfTheEnglishFileAndMoreOnlyForPluralForms) {
     }
 }
 
-TEST_F(LanguageFiles, KeepTheConversionsOfEveryTextInTheirOrder) {
+TEST_F(LanguageFiles, KeepTheConversionsOfEveryTextInTheirOrderAndItsPlaces) {
     for (auto [id, code] : SHIPPED) {
         SCOPED_TRACE(FileName(id));
         const LanguageFile translation = LanguageFile::Read(Shipped(id));
@@ -178,6 +190,8 @@ TEST_F(LanguageFiles, KeepTheConversionsOfEveryTextInTheirOrder) {
                     continue; // told by the test above
                 }
                 EXPECT_EQ(Conversions(text), Conversions(english.sections.at(section).at(base)))
+                    << section << "/" << key << ": " << text;
+                EXPECT_EQ(Places(text), Places(english.sections.at(section).at(base)))
                     << section << "/" << key << ": " << text;
             }
         }
