@@ -120,6 +120,7 @@ void CBitmapSlider::mousePressEvent(QMouseEvent* event) {
     // Qt keeps sending the moves to the pressed widget until the button is released.
     setFocus(Qt::MouseFocusReason);
     dragging = true;
+    emit dragStarted();
     TrackPointer(event->position());
 }
 
@@ -134,7 +135,17 @@ void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
         dragging = false;
         update();
         PostMoved();
+        emit dragFinished();
     }
+}
+
+void CBitmapSlider::hideEvent(QHideEvent* event) {
+    // A slider hidden while held gets no release: its drag ends here.
+    if (dragging) {
+        dragging = false;
+        emit dragFinished();
+    }
+    QWidget::hideEvent(event);
 }
 
 void CBitmapSlider::keyPressEvent(QKeyEvent* event) {

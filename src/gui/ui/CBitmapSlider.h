@@ -36,6 +36,14 @@ public:
     int PositionFromPixel(int pixel) const;
     /// Position → pixel along the slider.
     int PixelFromPosition(int position) const;
+    /// Whether the left button holds the slider.
+    bool Dragging() const { return dragging; }
+
+signals:
+    /// The left button took the slider; the moves of the drag are posted after this.
+    void dragStarted();
+    /// The drag ended (the button was let go, or the slider hidden), after its last move was posted.
+    void dragFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +52,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     QSize sizeHint() const override;
 
 private:

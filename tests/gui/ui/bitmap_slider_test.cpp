@@ -101,6 +101,45 @@ TEST_F(BitmapSliderTest, DragFollowsThePointerAndClamps) {
     EXPECT_EQ(sink.Take(), (std::vector<int>{4, 5, 5}));
 }
 
+TEST_F(BitmapSliderTest, ADragIsToldBeforeItsFirstMoveAndAfterItsLast) {
+    Make(0, 5, 10, 60);
+    int started = 0;
+    std::vector<std::size_t> movesAtEnd; // the moves the parent had taken when the queued end ran
+    QObject::connect(&slider, &CBitmapSlider::dragStarted, [&] {
+        ++started;
+        EXPECT_TRUE(sink.positions.empty());
+    });
+    QObject::connect(
+        &slider, &CBitmapSlider::dragFinished, &sink, [&] { movesAtEnd.push_back(sink.positions.size()); },
+        Qt::QueuedConnection);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(40, 6));
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(slider.Dragging());
+    QMouseEvent move(QEvent::MouseMove, QPointF(59, 6), QPointF(59, 6), QPointF(59, 6), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&slider, &move);
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(59, 6));
+    EXPECT_FALSE(slider.Dragging());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(movesAtEnd, (std::vector<std::size_t>{3})) << "the end is queued behind the drag's moves";
+    EXPECT_EQ(sink.Take(), (std::vector<int>{4, 5, 5}));
+
+    // A slider hidden while held ends its drag; keys and the wheel make no drag.
+    sink.show();
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(10, 6));
+    slider.hide();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(movesAtEnd.size(), 2u);
+    EXPECT_FALSE(slider.Dragging());
+    slider.show();
+    QTest::keyClick(&slider, Qt::Key_Right);
+    Wheel(-120);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(movesAtEnd.size(), 2u);
+}
+
 TEST_F(BitmapSliderTest, KeysMoveClampAndPost) {
     Make(0, 5, 10, 60);
     slider.SetPos(3);
