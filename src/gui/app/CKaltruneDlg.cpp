@@ -53,7 +53,8 @@ CKaltruneDlg::CKaltruneDlg(AppContext& context_)
     , profileControls(*this, context_.core, context_.texts, context_.settings)
     , lightingPanel(*this, context_.core)
     , keySetting(*this, keyView, context_.core, context_.settings, context_.environment,
-                 context_.recordClock ? context_.recordClock : MillisecondClock(SteadyMilliseconds)) {
+                 context_.recordClock ? context_.recordClock : MillisecondClock(SteadyMilliseconds))
+    , undo(*this, context_) {
     setWindowIcon(IconResource(ICON_APP));
     deviceChangedTimer.setObjectName(QStringLiteral("TIMER_DEVICE_CHANGED"));
     deviceChangedTimer.setSingleShot(true);
@@ -190,6 +191,7 @@ int CKaltruneDlg::OnInitDialog() {
     // 16. The keyboard view: bank captions, flip groups, the Switch flag off (20) and its caption.
     keyView.Initialise(context.device->Link()->Bank());
     lightingPanel.Initialise();
+    undo.Initialise();
     EnableApply(false);
     // 15. The per-user folder, with the user lighting files on its first creation.
     ProfileFolder(context.paths);
@@ -512,6 +514,8 @@ void CKaltruneDlg::OnKeyboardArrived() {
     lightingPanel.SetCurrentProfile(slot);
     lightingPanel.LoadLightingFromDevice(lighting::LightingLoad::Arrival);
     lightingPanel.RefreshLightingPanel();
+    // Another keyboard, or this one again: nothing of before can be undone on it.
+    undo.Reset();
 }
 
 int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {

@@ -9,6 +9,7 @@
 #include "gui/app/busy_indicator.h"
 #include "gui/app/clock_change.h"
 #include "gui/app/main_controls.h"
+#include "gui/app/main_window_undo.h"
 #include "gui/app/named_events.h"
 #include "gui/app/qt_prompts.h"
 #include "gui/app/tray_fallback.h"
@@ -105,6 +106,7 @@ public:
     profiles::ProfileControls& Profiles() { return profileControls; }
     lighting::LightingPanel& Lighting() { return lightingPanel; }
     macros::Kaltrune_DlgComposite& KeySetting() { return keySetting; }
+    MainWindowUndo& Undo() { return undo; }
     const QString& LinkTarget() const { return linkTarget; }
     AppContext& Context() const { return context; }
 
@@ -146,6 +148,7 @@ private:
     profiles::ProfileControls profileControls;
     lighting::LightingPanel lightingPanel;
     macros::Kaltrune_DlgComposite keySetting;
+    MainWindowUndo undo; // listens to the parts above before ConnectParts() connects them
     std::unique_ptr<CTrayIcon> tray;
     TrayFallback trayFallback{context};
     std::unique_ptr<ClockChangeNotifier> clockWatch; // a setting of the clock applies (WM_TIMECHANGE)

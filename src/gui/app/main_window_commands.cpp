@@ -36,6 +36,7 @@ constexpr WindowMenuItem WINDOW_MENU[] = {
 } // namespace
 
 void CKaltruneDlg::BuildWindowMenu() {
+    undo.AddMenuItems(backupMenu);
     for (const WindowMenuItem& item : WINDOW_MENU) {
         if (item.command == 0) {
             backupMenu.addSeparator();
@@ -86,6 +87,7 @@ void CKaltruneDlg::OnMenuButton() {
             }
         }
     }
+    undo.RefreshMenu();
     backupMenu.popup(QCursor::pos());
 }
 

@@ -30,6 +30,7 @@ void CKaltruneDlg::OnCancel() {
         std::lock_guard lock(context.core.workingLock);
         keyView.RefreshKeyView();
     }
+    undo.Reset();
     qCDebug(lcQuorvelApp) << "Cancel: the changes not applied were dropped";
     if (!restored.Ok()) {
         qCWarning(lcQuorvelApp) << "the keyboard's configuration could not be read again at the step"

@@ -68,6 +68,7 @@ void LightingPanel::Initialise() {
         }
     }
     userModes.Initialise();
+    connect(&userModes, &UserModeGroup::edited, this, &LightingPanel::edited);
 }
 
 bool LightingPanel::OnCommand(int id) {
@@ -110,7 +111,7 @@ bool LightingPanel::OnCommand(int id) {
 
 void LightingPanel::Send(const std::vector<LightingWrite>& writes) {
     // The panel shows the new value whatever the keyboard answers.
-    WriteLightingBytes(core.device, state.currentProfile, writes);
+    SendLightingWrites(core.device, state, writes);
 }
 
 void LightingPanel::Send(const LightingWrite& write) {
@@ -147,6 +148,7 @@ int LightingPanel::LoadLightingFromDevice(LightingLoad how) {
     } else if (result != 0) {
         core.prompts.Inform(core.Text("MAIN_LIGHTING_READ_FAILED"));
     }
+    emit reloaded();
     return result;
 }
 
@@ -200,6 +202,14 @@ void LightingPanel::LoadProfile(int slot) {
     SetCurrentProfile(slot);
     LoadLightingFromDevice(LightingLoad::Reload);
     userModes.FillUserModeCombo(state.currentProfile, UserModeOffered());
+    RefreshLightingPanel();
+    emit reloaded();
+}
+
+void LightingPanel::ShowUndone(bool userModesToo) {
+    if (userModesToo) {
+        userModes.ShowUserModes();
+    }
     RefreshLightingPanel();
 }
 
@@ -335,6 +345,7 @@ void LightingPanel::OnEffectSelChange(int index) {
     }
     ApplyModeVisibility(mode);
     preview.SettingsChanged();
+    emit edited();
 }
 
 void LightingPanel::OnSliderMoved(int id, int position) {
@@ -352,6 +363,7 @@ void LightingPanel::OnSliderMoved(int id, int position) {
     }
     if (write) {
         Send(*write);
+        emit edited();
     }
 }
 
@@ -360,6 +372,7 @@ void LightingPanel::OnDirection(int direction) {
     ShowDirectionPictures();
     Send(write);
     preview.SettingsChanged();
+    emit edited();
 }
 
 void LightingPanel::OnEffectColour(int id) {
@@ -371,6 +384,7 @@ void LightingPanel::OnEffectColour(int id) {
     ShowEffectColour();
     ShowMulticolour();
     preview.SettingsChanged();
+    emit edited();
 }
 
 void LightingPanel::OnMulticolourToggle() {
@@ -378,18 +392,21 @@ void LightingPanel::OnMulticolourToggle() {
     ShowMulticolour();
     Send(write);
     preview.SettingsChanged();
+    emit edited();
 }
 
 void LightingPanel::OnChoiceColour(int choice) {
     const LightingWrite write = ChooseColourChoice(state, choice);
     ShowChoiceColour();
     Send(write);
+    emit edited();
 }
 
 void LightingPanel::OnReportRate(int reportRate) {
     const LightingWrite write = ChooseReportRate(state, reportRate);
     ShowReportRate();
     Send(write);
+    emit edited();
 }
 
 void LightingPanel::OnRgbEdited(int id) {
@@ -469,9 +486,10 @@ void LightingPanel::RestoreLightingDefaults() {
         userModes.RestoreTemplate(state.currentProfile);
     }
     userModes.RefreshUserModeGroup();
-    WriteDefaultLighting(core.device, state.currentProfile);
+    SendDefaultLighting(core.device, state);
     ApplyModeVisibility(defaults.mode);
     preview.SettingsChanged();
+    emit edited();
 }
 
 } // namespace quorvel::lighting

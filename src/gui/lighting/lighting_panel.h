@@ -97,12 +97,21 @@ public:
     void SetCurrentProfile(int profile);
     bool LightSwitch() const { return state.lightSwitch; }
     const LightingPanelState& State() const { return state; }
+    /// The state for the edit history, which gives an earlier one back (and then ShowUndone()).
+    LightingPanelState& EditState() { return state; }
+    /// After the edit history gave back the lighting (and `userModes`, the user modes): every control,
+    /// and the user mode list's names, show it.
+    void ShowUndone(bool userModes);
     const LightingRecords& Records() const { return state.records; }
     const QTimer& PreviewTimer() const { return preview.Clock(); }
     UserModeGroup& UserModes() { return userModes; }
 
 signals:
     void lightSwitchChanged(bool on);
+    /// A control changed the lighting or the user modes, and sent it.
+    void edited();
+    /// The lighting was read from the keyboard again (and the user modes, for a profile button).
+    void reloaded();
 
 private:
     void LoadProfile(int slot);

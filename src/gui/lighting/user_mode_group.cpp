@@ -138,6 +138,7 @@ void UserModeGroup::PaintKey(int controlId) {
     }
     // The G keys share one entry; only the button clicked shows the new colour.
     frames.Show(controlId, editor->Colours().Colour(editor->Profile(), ledIndex));
+    emit edited();
 }
 
 void UserModeGroup::OnUserModeSelChange(int index) {
@@ -147,6 +148,7 @@ void UserModeGroup::OnUserModeSelChange(int index) {
     editor->SelectUserMode(index);
     RefreshUserModeGroup();
     PaintKeyView();
+    emit edited();
 }
 
 void UserModeGroup::OnUserModeRename(const QString& text) {
@@ -160,11 +162,13 @@ void UserModeGroup::OnUserModeRename(const QString& text) {
     }
     // The edit keeps its text and cursor; the list entry follows it.
     combo->setItemText(userMode, text);
+    emit edited();
 }
 
 void UserModeGroup::OnPaintColour() {
     if (auto* button = window.Item<ui::CSkinColorBtn>(IDC_PAINT_COLOUR); button != nullptr && editor) {
         editor->SetPaintColour(button->ShownColourRef());
+        emit edited();
     }
 }
 
@@ -179,6 +183,7 @@ void UserModeGroup::OnBaseColour() {
     }
     // The keys that follow the base colour show it now.
     PaintKeyView();
+    emit edited();
 }
 
 void UserModeGroup::OnTool(int tool) {
@@ -187,6 +192,7 @@ void UserModeGroup::OnTool(int tool) {
     }
     editor->SetTool(tool);
     ShowToolPictures();
+    emit edited();
 }
 
 void UserModeGroup::RestoreTemplate(int profile) {
@@ -196,6 +202,14 @@ void UserModeGroup::RestoreTemplate(int profile) {
     Edit().RestoreTemplate(profile);
     ListNames(profile);
     RefreshUserModeGroup();
+    emit edited();
+}
+
+void UserModeGroup::ShowUserModes() {
+    if (offered && editor && editor->Profile() >= 0) {
+        ListNames(editor->Profile());
+        RefreshUserModeGroup();
+    }
 }
 
 } // namespace quorvel::lighting

@@ -53,8 +53,16 @@ public:
     /// loaded, sent and shown.
     void RestoreTemplate(int profile);
 
+    /// After the edit history gave the user modes back: the list's names and the group show them.
+    void ShowUserModes();
+
     /// The editor of the loaded user mode; nothing before the first load.
     const UserModeEditor* Editor() const { return editor ? &*editor : nullptr; }
+    UserModeEditor* Editor() { return editor ? &*editor : nullptr; }
+
+signals:
+    /// The user changed a user mode (painted, chose, renamed, a tool or a colour); it is saved and sent.
+    void edited();
 
 private:
     UserModeEditor& Edit();

@@ -214,14 +214,17 @@ void ProfileControls::RestoreFile(const QString& file) {
     }
     if (restored.Ok()) {
         emit changesDropped();
+        emit configurationRestored(true);
         return;
     }
     if (restored.step == TransferStep::Cache) { // the keyboard took it all; only its copy is stale
         emit changesDropped();
+        emit configurationRestored(true);
         TellCacheNotSaved(core);
         return;
     }
-    emit changesPending();                           // read but not all sent: Apply can send it again
+    emit changesPending(); // read but not all sent: Apply can send it again
+    emit configurationRestored(false);
     if (restored.step != TransferStep::MacroSpace) { // that refusal has said why
         core.prompts.Inform(UploadFailureText(texts, restored));
     }

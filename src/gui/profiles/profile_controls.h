@@ -99,6 +99,9 @@ signals:
     void lightingDefaultsRequested(int slot);
     /// The program's help (F1 in the manager).
     void helpRequested();
+    /// A restore replaced the WorkingSet: `complete` when the keyboard took all of it (Apply has
+    /// nothing to do), else Apply can send it again.
+    void configurationRestored(bool complete);
 
 private:
     void OnManagerApplied(int slot);

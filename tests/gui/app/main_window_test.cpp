@@ -426,13 +426,17 @@ TEST_F(MainWindowTest, TheWindowsMenuOpensTheAboutBoxInTheLanguagesWords) {
     main.OpenMainWindow();
     QTest::mouseClick(main.GetDlgItem(IDC_MENU), Qt::LeftButton);
     const auto actions = main.BackupMenu()->actions();
-    ASSERT_EQ(actions.size(), 4);
-    EXPECT_EQ(actions[0]->text(), Lang("MENU_1"));
-    EXPECT_EQ(actions[1]->text(), Lang("MENU_2"));
+    ASSERT_EQ(actions.size(), 7);
+    // Undo and redo come first (nothing to undo or redo yet), then the backup and About.
+    EXPECT_EQ(actions[0]->text(), Lang("UNDO_MENU_NO_UNDO"));
+    EXPECT_EQ(actions[1]->text(), Lang("UNDO_MENU_NO_REDO"));
     EXPECT_TRUE(actions[2]->isSeparator());
-    EXPECT_EQ(actions[3]->text(), Lang("MENU_22"));
+    EXPECT_EQ(actions[3]->text(), Lang("MENU_1"));
+    EXPECT_EQ(actions[4]->text(), Lang("MENU_2"));
+    EXPECT_TRUE(actions[5]->isSeparator());
+    EXPECT_EQ(actions[6]->text(), Lang("MENU_22"));
     main.BackupMenu()->hide();
-    actions[3]->trigger();
+    actions[6]->trigger();
     ASSERT_NE(main.AboutBox(), nullptr);
     EXPECT_TRUE(main.AboutBox()->isVisible());
 }
