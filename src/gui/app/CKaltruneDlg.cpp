@@ -10,6 +10,7 @@
 #include "gui/app/app_context.h"
 #include "gui/app/app_log.h"
 #include "gui/app/main_ids.h"
+#include "gui/app/start_phase.h"
 #include "gui/keyview/key_view_ids.h"
 #include "gui/lighting/lighting_ids.h"
 #include "gui/profiles/profile_ids.h"
@@ -141,10 +142,13 @@ int CKaltruneDlg::Run() {
 
 int CKaltruneDlg::OnInitDialog() {
     // 1. The skin: background and window shape.
+    StartPhase backgroundPhase("skin background");
     if (CBaseDialog::OnInitDialog() <= 0) {
         context.fatalError = SkinError();
         return 0;
     }
+    backgroundPhase.End();
+    StartPhase libraryPhase("device library");
     // 3, 4. Icon, and the window published for the device worker (not ready until the INIT stage).
     setWindowIcon(IconResource(ICON_APP));
     // 5. The keyboard's library; without it the program cannot do anything.
@@ -174,14 +178,18 @@ int CKaltruneDlg::OnInitDialog() {
         // A keyboard plugged in later does not open the window by itself.
         context.device->SetNoAutoOpen();
     }
+    libraryPhase.End();
     // 10. A blank configuration until the keyboard's own is loaded.
     InstallBlankImage(context.core);
     // 12. The main window's pictures.
+    StartPhase picturesPhase("skin pictures");
     QString error;
     if (ui::LoadMainPictures(context.paths.skinFolder, this, pictures, error) <= 0) {
         context.fatalError = error;
         return 0;
     }
+    picturesPhase.End();
+    StartPhase controlsPhase("controls");
     // 13. The link target.
     linkTarget = QString::fromStdString(ui::ReadSkinString(context.paths.mainSkinFile, "SCREEN", "Link", DEFAULT_LINK))
                      .left(LINK_TARGET_MAX);
@@ -200,7 +208,9 @@ int CKaltruneDlg::OnInitDialog() {
     // 18. Caption, which the message boxes carry too.
     setWindowTitle(Text("MAIN_CAPTION"));
     context.qtPrompts.SetTitle(windowTitle());
+    controlsPhase.End();
     // 19. The named events other processes open.
+    StartPhase eventsPhase("named events");
     if (const int created = keyboardEvents.Create(); created < NamedEvents::COUNT) {
         qCWarning(lcQuorvelApp) << NamedEvents::COUNT - created
                                 << "named events could not be created (their names are taken by someone else)";
@@ -211,6 +221,8 @@ int CKaltruneDlg::OnInitDialog() {
     connect(clockWatch.get(), &ClockChangeNotifier::clockSet, this,
             [this] { ui::PostWindowMessage(this, WM_TIMECHANGE, 0, 0); });
     qApp->installEventFilter(this);
+    eventsPhase.End();
+    StartPhase textsPhase("texts");
     // Without its language file every control reads "#Error": say which file was looked for.
     if (const std::string missing = context.texts.MissingFileReport(); !missing.empty()) {
         qCWarning(lcQuorvelApp).noquote() << QString::fromStdString(missing);
@@ -225,6 +237,7 @@ int CKaltruneDlg::OnInitDialog() {
 }
 
 void CKaltruneDlg::OnInitStage() {
+    StartPhase trayPhase("tray");
     tray = std::make_unique<CTrayIcon>(context.paths.skinFolder,
                                        context.makeTrayShell ? context.makeTrayShell() : MakeSystemTrayShell());
     tray->SetMenuLocalizer([this](QMenu& menu) { LocalizeTrayMenu(menu); });
@@ -234,6 +247,7 @@ void CKaltruneDlg::OnInitStage() {
     profileControls.BuildProfileMenu(true);
     context.device->SetWindowReady(true);
     hide();
+    trayPhase.End();
     qCDebug(lcQuorvelApp) << "window ready";
     if (openNow) {
         // From the queue: the no-keyboard message waits for its answer, which the INIT stage must not.
@@ -403,7 +417,12 @@ void CKaltruneDlg::paintEvent(QPaintEvent* event) {
         drawnOnce = true;
         // Told once the whole first frame, the controls included, is drawn: the start-up's end.
         QMetaObject::invokeMethod(
-            this, [] { qCDebug(lcQuorvelApp) << "window drawn"; }, Qt::QueuedConnection);
+            this,
+            [this] {
+                StartPhase::Tell("first paint", openedAt, MonotonicMicroseconds());
+                qCDebug(lcQuorvelApp) << "window drawn";
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -424,6 +443,9 @@ void CKaltruneDlg::OpenMainWindow() {
         context.prompts.Inform(message);
         noKeyboardShowing = false;
         return;
+    }
+    if (openedAt == 0) {
+        openedAt = MonotonicMicroseconds();
     }
     if (!openedOnce) {
         // From now on the window has a taskbar button, also while hidden again.
@@ -505,6 +527,7 @@ QString CKaltruneDlg::TrayTip() const {
 }
 
 void CKaltruneDlg::OnKeyboardArrived() {
+    StartPhase loadPhase("keyboard load");
     LoadKeyboardConfiguration(false);
     const int slot = GetActiveSlot(context.core);
     // An unreadable slot leaves the buttons and the panel's profile as they were.

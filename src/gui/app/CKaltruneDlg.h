@@ -162,6 +162,7 @@ private:
     int lastNormalIcon = 128;
     bool openedOnce = false;
     bool drawnOnce = false;
+    long long openedAt = 0; // when the window was first asked to show (start phases)
     bool noKeyboardShowing = false; // the no-keyboard message is on screen
     bool exitQuestionShowing = false;
     bool keyboardAtStart = false;

@@ -2,6 +2,7 @@
 
 #include "gui/app/app_log.h"
 #include "gui/app/main_ids.h"
+#include "gui/app/start_phase.h"
 #include "gui/ui/WindowMessage.h"
 #include "profiles/active_slot.h"
 
@@ -97,6 +98,7 @@ void DeviceSession::DeviceChangeThread(int count) {
     CoreContext* context = core.load();
     if (count != 0) {
         if (context != nullptr) {
+            StartPhase readPhase("keyboard read");
             ReadKeyboardOnArrival(*context);
         }
         if (stillAttached()) {
@@ -111,9 +113,11 @@ void DeviceSession::DeviceChangeThread(int count) {
             SendToWindow(target, WM_APP_HIDE_WINDOW, 0, 0);
         }
     }
+    StartPhase waitPhase("waiting for the window");
     while (stillAttached() && !windowReady.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(READY_POLL_MS));
     }
+    waitPhase.End();
     if (stillAttached()) {
         SendToWindow(target, WM_APP_TRAY_ICON, 0, count != 0 ? ICON_CONNECTED : ICON_APP);
         lastHandledCount.store(count);
