@@ -55,7 +55,6 @@ CKaltruneDlg::CKaltruneDlg(AppContext& context_)
     , lightingPanel(*this, context_.core)
     , keySetting(*this, keyView, context_.core, context_.settings, context_.environment,
                  context_.recordClock ? context_.recordClock : MillisecondClock(SteadyMilliseconds)) {
-    setWindowIcon(IconResource(ICON_APP));
     deviceChangedTimer.setObjectName(QStringLiteral("TIMER_DEVICE_CHANGED"));
     deviceChangedTimer.setSingleShot(true);
     connect(&deviceChangedTimer, &QTimer::timeout, this, &CKaltruneDlg::OnDeviceChangedTimer);
@@ -142,15 +141,21 @@ int CKaltruneDlg::Run() {
 
 int CKaltruneDlg::OnInitDialog() {
     // 1. The skin: background and window shape.
+    // Pictures are decoded on threads of their own while the start goes on, or, when the window stays
+    // hidden (/Start), not before it is first shown: a tray icon needs none of them.
+    const bool decodeNow = !context.noAutoOpen;
     StartPhase backgroundPhase("skin background");
-    if (CBaseDialog::OnInitDialog() <= 0) {
+    if (StartSkinPicture(decodeNow) <= 0) {
         context.fatalError = SkinError();
         return 0;
     }
     backgroundPhase.End();
     StartPhase libraryPhase("device library");
-    // 3, 4. Icon, and the window published for the device worker (not ready until the INIT stage).
-    setWindowIcon(IconResource(ICON_APP));
+    // 3, 4. The icon comes with the pictures (FinishPictures()); the window is published for the
+    // device worker, not ready until the INIT stage.
+    // 15. The per-user folder, with the user lighting files on its first creation: made before the
+    // device worker, which writes the cache into it, starts.
+    ProfileFolder(context.paths);
     // 5. The keyboard's library; without it the program cannot do anything.
     if (context.device == nullptr) {
         context.fatalError = QStringLiteral("no device library was set up");
@@ -184,7 +189,7 @@ int CKaltruneDlg::OnInitDialog() {
     // 12. The main window's pictures.
     StartPhase picturesPhase("skin pictures");
     QString error;
-    if (ui::LoadMainPictures(context.paths.skinFolder, this, pictures, error) <= 0) {
+    if (ui::StartMainPictures(context.paths.skinFolder, size(), decodeNow, pictures, error) <= 0) {
         context.fatalError = error;
         return 0;
     }
@@ -199,8 +204,6 @@ int CKaltruneDlg::OnInitDialog() {
     keyView.Initialise(context.device->Link()->Bank());
     lightingPanel.Initialise();
     EnableApply(false);
-    // 15. The per-user folder, with the user lighting files on its first creation.
-    ProfileFolder(context.paths);
     // 16. The busy picture: its first frame, hidden.
     busy = new BusyIndicator(controls.BusyPicture(), context.paths.skinFolder, this);
     // 17. No taskbar button while hidden.
@@ -211,10 +214,13 @@ int CKaltruneDlg::OnInitDialog() {
     controlsPhase.End();
     // 19. The named events other processes open.
     StartPhase eventsPhase("named events");
-    if (const int created = keyboardEvents.Create(); created < NamedEvents::COUNT) {
-        qCWarning(lcQuorvelApp) << NamedEvents::COUNT - created
-                                << "named events could not be created (their names are taken by someone else)";
-    }
+    // Nobody at the start needs them: they are made while the start goes on.
+    keyboardEvents.CreateInBackground([](int created) {
+        if (created < NamedEvents::COUNT) {
+            qCWarning(lcQuorvelApp) << NamedEvents::COUNT - created
+                                    << "named events could not be created (their names are taken by someone else)";
+        }
+    });
     // What other systems tell a window as WM_TIMECHANGE: the clock was set.
     clockWatch = std::make_unique<ClockChangeNotifier>(context.makeClockSource ? context.makeClockSource()
                                                                                : SystemClockSource());
@@ -249,6 +255,10 @@ void CKaltruneDlg::OnInitStage() {
     hide();
     trayPhase.End();
     qCDebug(lcQuorvelApp) << "window ready";
+    if (!context.noAutoOpen) {
+        // The window is to be shown soon: its pictures are made as soon as the tray is ready.
+        QTimer::singleShot(0, this, [this] { FinishPictures(); });
+    }
     if (openNow) {
         // From the queue: the no-keyboard message waits for its answer, which the INIT stage must not.
         ui::PostWindowMessage(this, WM_MAIN_OPEN, TAG_OPEN, 0);
@@ -411,7 +421,26 @@ void CKaltruneDlg::OnOK() {
     hide();
 }
 
+void CKaltruneDlg::FinishPictures() {
+    if (!SkinPicturePending() && pictures.pending.empty()) {
+        return;
+    }
+    const StartPhase picturesPhase("skin pictures made");
+    setWindowIcon(IconResource(ICON_APP));
+    FinishSkinPicture();
+    if (ui::FinishMainPictures(pictures)) {
+        controls.ApplyPictures();
+        keyView.PicturesArrived();
+    }
+}
+
+void CKaltruneDlg::showEvent(QShowEvent* event) {
+    FinishPictures();
+    CBaseDialog::showEvent(event);
+}
+
 void CKaltruneDlg::paintEvent(QPaintEvent* event) {
+    FinishPictures();
     CBaseDialog::paintEvent(event);
     if (!drawnOnce) {
         drawnOnce = true;
@@ -538,7 +567,11 @@ void CKaltruneDlg::OnKeyboardArrived() {
 }
 
 int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
-    if (const TransferResult loaded = quorvel::LoadKeyboardConfiguration(context.core); !loaded.Ok()) {
+    // At the start the device worker has read the keyboard while the window built itself.
+    std::optional<LoadedConfiguration> readAtStart = context.device->TakeConfigurationReadAtStart();
+    const TransferResult loaded = readAtStart ? InstallLoadedConfiguration(context.core, std::move(*readAtStart))
+                                              : quorvel::LoadKeyboardConfiguration(context.core);
+    if (!loaded.Ok()) {
         qCWarning(lcQuorvelApp) << "the keyboard's configuration could not be loaded at the step"
                                 << TransferStepName(loaded.step) << "result" << loaded.command;
         // An unreadable factory key table was told at the arrival already.

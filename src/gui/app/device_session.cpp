@@ -10,8 +10,6 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <thread>
-
 namespace quorvel::app {
 
 DeviceSession::~DeviceSession() {
@@ -37,19 +35,46 @@ BindResult DeviceSession::Bind(const std::filesystem::path& library) {
 void DeviceSession::AttachWindow(QObject* window_, CoreContext* core_, bool noAutoOpen_) {
     window = window_;
     core.store(core_);
-    windowReady.store(false);
     noAutoOpen.store(noAutoOpen_);
     lastHandledCount.store(0);
-    attachment.store(++attachments);
+    {
+        std::lock_guard lock(readyLock);
+        windowReady.store(false);
+        attachment.store(++attachments);
+        readAtStart.reset();
+    }
+    readyChanged.notify_all();
 }
 
 void DeviceSession::DetachWindow(QObject* window_) {
     if (window == window_) {
         window = nullptr;
         core.store(nullptr);
-        attachment.store(0);
-        windowReady.store(false);
+        {
+            std::lock_guard lock(readyLock);
+            attachment.store(0);
+            windowReady.store(false);
+        }
+        readyChanged.notify_all();
     }
+}
+
+std::optional<LoadedConfiguration> DeviceSession::TakeConfigurationReadAtStart() {
+    std::lock_guard lock(readyLock);
+    std::optional<LoadedConfiguration> taken;
+    if (readAtStartFor == attachment.load()) {
+        taken.swap(readAtStart);
+    }
+    readAtStart.reset();
+    return taken;
+}
+
+void DeviceSession::SetWindowReady(bool ready) {
+    {
+        std::lock_guard lock(readyLock);
+        windowReady.store(ready);
+    }
+    readyChanged.notify_all();
 }
 
 std::intptr_t DeviceSession::SendToWindow(int target, std::uint32_t message, std::uintptr_t wParam,
@@ -100,6 +125,16 @@ void DeviceSession::DeviceChangeThread(int count) {
         if (context != nullptr) {
             StartPhase readPhase("keyboard read");
             ReadKeyboardOnArrival(*context);
+            // The keyboards found at the start: the window is still building itself and cannot be
+            // used, so its configuration is read here meanwhile instead of after, on the GUI thread.
+            if (!windowReady.load()) {
+                LoadedConfiguration loaded = ReadKeyboardIntoCache(*context);
+                std::lock_guard lock(readyLock);
+                if (stillAttached()) {
+                    readAtStart = std::move(loaded);
+                    readAtStartFor = target;
+                }
+            }
         }
         if (stillAttached()) {
             SendToWindow(target, WM_MAIN_PROFILE, TAG_PROF, 0);
@@ -114,8 +149,9 @@ void DeviceSession::DeviceChangeThread(int count) {
         }
     }
     StartPhase waitPhase("waiting for the window");
-    while (stillAttached() && !windowReady.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(READY_POLL_MS));
+    {
+        std::unique_lock lock(readyLock);
+        readyChanged.wait(lock, [&] { return !stillAttached() || windowReady.load(); });
     }
     waitPhase.End();
     if (stillAttached()) {
