@@ -7,7 +7,7 @@
 // Resident memory is what the user sees; the heap in use (malloc's own count) tells a leak from
 // memory the allocator keeps for later.
 //
-//   dialog_memory_bench [ROUNDS]
+//   dialog_memory_bench [ROUNDS] [DIALOG...]    (only the dialogs whose names hold one of the words)
 #include "device/device_link.h"
 #include "gui/app/CKaltruneDlg.h"
 #include "gui/app/CTrayIcon.h"
@@ -221,6 +221,13 @@ int main(int argc, char** argv) {
                 QString("heap %1 MiB").arg(rounds).toLatin1().constData(), "growth");
     const double startRss = ResidentMiB();
     for (const Dialog& dialog : dialogs) {
+        bool wanted = argc <= 2;
+        for (int i = 2; i < argc; ++i) {
+            wanted = wanted || std::string(dialog.name).find(argv[i]) != std::string::npos;
+        }
+        if (!wanted) {
+            continue;
+        }
         double firstRss = 0;
         double firstHeap = 0;
         for (int round = 1; round <= rounds; ++round) {
