@@ -97,7 +97,7 @@ int CBaseDialog::StartSkinPicture(bool decodeNow) {
         }
     }
     setFixedSize(size);
-    pendingSkin = PendingSkin{files[0], files[1], {}, {}, true};
+    pendingSkin = PendingSkin{files[0], files[1], {}, true};
     if (decodeNow) {
         DecodeSkinPicture();
     }
@@ -105,20 +105,17 @@ int CBaseDialog::StartSkinPicture(bool decodeNow) {
 }
 
 void CBaseDialog::DecodeSkinPicture() {
-    if (pendingSkin.waiting && !pendingSkin.decodedBackground.valid()) {
-        pendingSkin.decodedBackground = std::async(std::launch::async, [file = pendingSkin.background] {
-            QImage image;
-            QString error;
-            LoadSkinImage(file, image, error);
-            return image;
-        });
-        pendingSkin.decodedMask = std::async(std::launch::async, [file = pendingSkin.mask] {
-            QImage image;
-            QString error;
-            LoadSkinImage(file, image, error);
-            QRegion region = MakeRegionFromMask(image);
-            return std::pair{std::move(image), std::move(region)};
-        });
+    if (pendingSkin.waiting && !pendingSkin.decoded.valid()) {
+        // One thread for both: the start's own work keeps the other processor.
+        pendingSkin.decoded =
+            std::async(std::launch::async, [background = pendingSkin.background, mask = pendingSkin.mask] {
+                DecodedSkin decoded;
+                QString error;
+                LoadSkinImage(background, decoded.background, error);
+                LoadSkinImage(mask, decoded.mask, error);
+                decoded.region = MakeRegionFromMask(decoded.mask);
+                return decoded;
+            });
     }
 }
 
@@ -127,12 +124,12 @@ void CBaseDialog::FinishSkinPicture() {
         return;
     }
     DecodeSkinPicture();
-    background = QPixmap::fromImage(pendingSkin.decodedBackground.get());
-    auto [mask, region] = pendingSkin.decodedMask.get();
+    DecodedSkin decoded = pendingSkin.decoded.get();
     pendingSkin = PendingSkin{};
-    if (!mask.isNull()) {
-        maskPicture = std::move(mask);
-        windowRegion = std::move(region);
+    background = QPixmap::fromImage(std::move(decoded.background));
+    if (!decoded.mask.isNull()) {
+        maskPicture = std::move(decoded.mask);
+        windowRegion = std::move(decoded.region);
         setMask(windowRegion.isEmpty() ? QRegion(-1, -1, 1, 1) : windowRegion);
     }
     update();

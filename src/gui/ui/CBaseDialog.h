@@ -108,11 +108,15 @@ private:
     QImage maskPicture;
     QRegion windowRegion;
     /// The background and the mask with its region while StartSkinPicture()'s decoding is pending.
+    struct DecodedSkin {
+        QImage background;
+        QImage mask;
+        QRegion region;
+    };
     struct PendingSkin {
         std::filesystem::path background;
         std::filesystem::path mask;
-        std::future<QImage> decodedBackground;
-        std::future<std::pair<QImage, QRegion>> decodedMask;
+        std::future<DecodedSkin> decoded;
         bool waiting = false;
     };
     PendingSkin pendingSkin;

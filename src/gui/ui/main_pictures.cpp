@@ -25,13 +25,25 @@ bool Readable(const std::filesystem::path& file) {
     return reader.canRead();
 }
 
-std::future<QImage> Decode(const std::filesystem::path& file, QSize windowSize) {
+std::future<std::vector<QImage>> Decode(std::vector<std::filesystem::path> files, QSize windowSize) {
     // Each picture is decoded straight into its surface's pixels; only the surface is made on the
     // GUI thread.
-    return std::async(std::launch::async, [file, windowSize] {
-        bool drawn = false;
-        return DrawStateCanvas(file, windowSize, drawn);
+    return std::async(std::launch::async, [files = std::move(files), windowSize] {
+        std::vector<QImage> canvases;
+        for (const std::filesystem::path& file : files) {
+            bool drawn = false;
+            canvases.push_back(DrawStateCanvas(file, windowSize, drawn));
+        }
+        return canvases;
     });
+}
+
+std::vector<std::filesystem::path> Files(const MainPictures& pictures) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& [surface, file] : pictures.pending) {
+        files.push_back(file);
+    }
+    return files;
 }
 
 } // namespace
@@ -59,9 +71,9 @@ int StartMainPictures(const std::filesystem::path& skinFolder, QSize windowSize,
         }
     }
     for (const auto& [name, surface] : files) {
-        pictures.pending.push_back(
-            {surface, skinFolder / name, decodeNow ? Decode(skinFolder / name, windowSize) : std::future<QImage>()});
+        pictures.pending.emplace_back(surface, skinFolder / name);
     }
+    pictures.decoded = decodeNow ? Decode(Files(pictures), windowSize) : std::future<std::vector<QImage>>();
     return 1;
 }
 
@@ -69,13 +81,12 @@ bool FinishMainPictures(MainPictures& pictures) {
     if (pictures.pending.empty()) {
         return false;
     }
-    for (MainPictures::Pending& picture : pictures.pending) {
-        if (!picture.decoded.valid()) {
-            picture.decoded = Decode(picture.file, pictures.windowSize);
-        }
+    if (!pictures.decoded.valid()) {
+        pictures.decoded = Decode(Files(pictures), pictures.windowSize);
     }
-    for (MainPictures::Pending& picture : pictures.pending) {
-        *picture.surface = QPixmap::fromImage(picture.decoded.get());
+    std::vector<QImage> canvases = pictures.decoded.get();
+    for (std::size_t i = 0; i < pictures.pending.size() && i < canvases.size(); ++i) {
+        *pictures.pending[i].first = QPixmap::fromImage(std::move(canvases[i]));
     }
     pictures.pending.clear();
     return true;

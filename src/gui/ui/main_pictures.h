@@ -31,27 +31,24 @@ struct MainPictures {
     std::filesystem::path skinFolder;
     QSize windowSize;
 
-    /// The five pictures between StartMainPictures and FinishMainPictures: each surface with its
-    /// decoding, or its file when the decoding has not started.
-    struct Pending {
-        QPixmap* surface;
-        std::filesystem::path file;
-        std::future<QImage> decoded;
-    };
-    std::vector<Pending> pending;
+    /// The five pictures between StartMainPictures and FinishMainPictures: each surface with its file,
+    /// and their decoding, one after the other, once it has started.
+    std::vector<std::pair<QPixmap*, std::filesystem::path>> pending;
+    std::future<std::vector<QImage>> decoded;
 };
 
 /**
  * Checks that the five main window pictures of `skinFolder` and the two colour-mark pictures can be
- * read (by their headers), and starts decoding the five, side by side on threads of their own, into
- * surfaces of `windowSize` (plus the margin) when `decodeNow`; FinishMainPictures makes them. Returns 1,
+ * read (by their headers), and starts decoding the five, one after the other on a thread of their own
+ * (the start's own work keeps the other processor), into surfaces of `windowSize` (plus the margin)
+ * when `decodeNow`; FinishMainPictures makes them. Returns 1,
  * or 0 with `error` naming the first picture that is missing or cannot be read (the window cannot be
  * drawn without them).
  */
 int StartMainPictures(const std::filesystem::path& skinFolder, QSize windowSize, bool decodeNow, MainPictures& pictures,
                       QString& error);
 
-/// Waits for the decoding StartMainPictures started (decoding what it left, side by side) and makes the
+/// Waits for the decoding StartMainPictures started (starting it when it did not) and makes the
 /// surfaces, on the GUI thread. A picture that cannot be decoded after all shows black. Returns true
 /// when surfaces were made now, false when there was nothing left to make.
 bool FinishMainPictures(MainPictures& pictures);
