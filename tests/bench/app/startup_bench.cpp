@@ -442,7 +442,8 @@ constexpr PhaseGoal PHASE_GOALS[] = {
     {"controls", 10},       {"named events", 2},
     {"texts", 5},           {"tray", 3},
     {"keyboard read", 20},  {"waiting for the window", 0},
-    {"keyboard load", 40},  {"first paint", 20},
+    {"keyboard load", 40},  {"skin pictures made", 5},
+    {"first paint", 20},
 };
 
 void PrintPhases(const char* title, const StartRecord& record) {
