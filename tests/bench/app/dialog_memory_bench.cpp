@@ -13,6 +13,7 @@
 #include "gui/app/CTrayIcon.h"
 #include "gui/app/app_context.h"
 #include "gui/app/main_ids.h"
+#include "gui/app/memory_tuning.h"
 #include "gui/keyview/key_button_table.h"
 #include "gui/macros/composite_ids.h"
 #include "gui/profiles/profile_ids.h"
@@ -105,6 +106,8 @@ struct Dialog {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program's main() does.
+    ReturnLargeBlocksToTheSystem();
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
