@@ -54,7 +54,10 @@ struct FileStamp {
 
 struct CachedFile {
     FileStamp stamp;
+    /// Null for a file that was missing or unreadable when it was last looked at.
     std::unique_ptr<CSimpleIniA> ini;
+    /// Looked at since the owner was last told of a change (see SetChecksOnlyAfterChange()).
+    bool checked = false;
 };
 
 } // namespace ini_cache
@@ -236,27 +239,40 @@ struct ProfileStrings::Impl {
     /// The parsed document of `file`, or nullptr when the file cannot be read. Caller holds `lock`.
     const CSimpleIniA* Document(const fs::path& file) const {
         const std::string& key = file.native();
+        auto it = cache.find(key);
+        if (checksOnlyAfterChange && it != cache.end() && it->second.checked) {
+            return it->second.ini.get();
+        }
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0) {
-            cache.erase(key);
-            return nullptr;
+            return Remember(key, CachedFile{});
         }
-        auto it = cache.find(key);
-        if (it != cache.end() && it->second.stamp == FileStamp::Of(info)) {
+        if (it != cache.end() && it->second.ini != nullptr && it->second.stamp == FileStamp::Of(info)) {
+            it->second.checked = checksOnlyAfterChange;
             return it->second.ini.get();
         }
         CachedFile fresh;
         fresh.ini = NewDocument();
         ++parseCount;
         if (ReadDocument(file, *fresh.ini, &fresh.stamp) != ReadResult::Read) {
+            fresh.ini.reset();
+        }
+        return Remember(key, std::move(fresh));
+    }
+
+    /// Keeps what was found of a file: a parsed copy always, a missing file only while lookups trust
+    /// what they found (without that, nothing would ever look again). Caller holds `lock`.
+    const CSimpleIniA* Remember(const std::string& key, CachedFile found) const {
+        if (found.ini == nullptr && !checksOnlyAfterChange) {
             cache.erase(key);
             return nullptr;
         }
-        if (it == cache.end() && cache.size() >= MAX_CACHED_FILES) {
+        if (cache.size() >= MAX_CACHED_FILES && cache.find(key) == cache.end()) {
             cache.clear();
         }
+        found.checked = checksOnlyAfterChange;
         auto& slot = cache[key];
-        slot = std::move(fresh);
+        slot = std::move(found);
         return slot.ini.get();
     }
 
@@ -308,6 +324,7 @@ struct ProfileStrings::Impl {
 
     std::function<void(const std::string&)> warn = WarnOnStandardError;
     bool strayLinesMoveAside = false;
+    bool checksOnlyAfterChange = false;
 };
 
 ProfileStrings::ProfileStrings()
@@ -425,6 +442,21 @@ void ProfileStrings::SetWarningSink(std::function<void(const std::string&)> sink
 void ProfileStrings::SetStrayLinesMoveFileAside(bool moveAside) {
     std::lock_guard guard(impl->lock);
     impl->strayLinesMoveAside = moveAside;
+}
+
+void ProfileStrings::SetChecksOnlyAfterChange(bool onlyAfterChange) {
+    std::lock_guard guard(impl->lock);
+    impl->checksOnlyAfterChange = onlyAfterChange;
+    for (auto& [name, cached] : impl->cache) {
+        cached.checked = false;
+    }
+}
+
+void ProfileStrings::FilesMayHaveChanged() {
+    std::lock_guard guard(impl->lock);
+    for (auto& [name, cached] : impl->cache) {
+        cached.checked = false;
+    }
 }
 
 std::size_t ProfileStrings::ParseCount() const {

@@ -20,7 +20,8 @@ namespace quorvel {
 /// A file is parsed once and kept while it stays the same file: each lookup compares the file's
 /// device, inode, size and change times (with nanoseconds) with those of the parsed copy and parses
 /// again only when one differs, so edits take effect at the next lookup while hundreds of lookups of
-/// an unchanged file cost one stat() each.
+/// an unchanged file cost one stat() each. An owner that learns of changes otherwise (a
+/// FileChangeWatch) can spare even that stat() with SetChecksOnlyAfterChange().
 ///
 /// Only regular files are read, at most MAX_FILE_BYTES of them, and opening one never waits (a FIFO in
 /// a file's place reads as a missing file).
@@ -89,6 +90,14 @@ public:
 
     /// How many times a file has been parsed by this object (lets tests see that the cache works).
     std::size_t ParseCount() const;
+
+    /// Whether a lookup trusts what it found of a file (its parsed copy, or that it is missing) until
+    /// FilesMayHaveChanged() instead of comparing the file's stamps every time: for an owner that is
+    /// told of every change of its files.
+    void SetChecksOnlyAfterChange(bool onlyAfterChange);
+
+    /// The next lookup of each file compares its stamps again (and parses it again when it changed).
+    void FilesMayHaveChanged();
 
 private:
     struct Impl;

@@ -26,7 +26,11 @@ int SettingsStore::WriteString(std::string_view section, std::string_view name, 
     if (file.empty() || access == Access::ReadOnly || CreateFolder(file.parent_path()) != 1) {
         return 0;
     }
-    return strings.Write(file, section, name, value);
+    const int result = strings.Write(file, section, name, value);
+    // Counted after the file is replaced, and whatever the result: a failed write may still have moved
+    // a damaged file aside.
+    writes.fetch_add(1, std::memory_order_acq_rel);
+    return result;
 }
 
 std::int64_t SettingsStore::ReadInt(std::string_view section, std::string_view name, std::int64_t fallback) const {
@@ -53,7 +57,9 @@ int SettingsStore::WriteStrings(std::string_view section,
     if (file.empty() || access == Access::ReadOnly || CreateFolder(file.parent_path()) != 1) {
         return 0;
     }
-    return strings.WriteKeys(file, section, namesAndValues);
+    const int result = strings.WriteKeys(file, section, namesAndValues);
+    writes.fetch_add(1, std::memory_order_acq_rel);
+    return result;
 }
 
 } // namespace quorvel

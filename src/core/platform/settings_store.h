@@ -2,6 +2,7 @@
 
 #include "platform/profile_strings.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -64,6 +65,10 @@ public:
     /// The store's file.
     const std::filesystem::path& File() const { return file; }
 
+    /// A count that grows with every write made through this store, at once: a reader that keeps what
+    /// it read compares it, for its own writes need no notice from the file system.
+    std::uint64_t Writes() const { return writes.load(std::memory_order_acquire); }
+
     /// Where the warning goes when a settings file that could not be parsed is moved aside (see
     /// ProfileStrings::SetWarningSink()).
     void SetWarningSink(std::function<void(const std::string&)> sink) { strings.SetWarningSink(std::move(sink)); }
@@ -72,6 +77,7 @@ private:
     std::filesystem::path file;
     Access access;
     ProfileStrings strings;
+    std::atomic<std::uint64_t> writes{0};
 };
 
 } // namespace quorvel

@@ -44,26 +44,33 @@ TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem:
 }
 
 TransferResult LoadKeyboardConfiguration(CoreContext& context) {
+    return InstallLoadedConfiguration(context, ReadKeyboardIntoCache(context));
+}
+
+LoadedConfiguration ReadKeyboardIntoCache(CoreContext& context) {
     // Held until the cache mirrors what was read.
     const DeviceLock keyboard(context.device);
     ProfileFolder(context.paths);
     const std::filesystem::path cache = ProfileCachePath(context.paths);
-    WorkingSet read;
-    TransferResult result = keyboard ? EnsureFactoryKeyTable(context, false) : TransferResult::Busy();
-    if (result.Ok()) {
-        result = ReadKeyboardWithCache(context, read);
+    LoadedConfiguration loaded{keyboard ? EnsureFactoryKeyTable(context, false) : TransferResult::Busy(), {}};
+    if (loaded.result.Ok()) {
+        loaded.result = ReadKeyboardWithCache(context, loaded.read);
     }
+    if (loaded.result.Ok() && !WriteProfileFile(cache, loaded.read)) {
+        loaded.result = TransferResult::Failed(TransferStep::FileWrite);
+    }
+    return loaded;
+}
+
+TransferResult InstallLoadedConfiguration(CoreContext& context, LoadedConfiguration loaded) {
     std::lock_guard working(context.workingLock);
-    if (result.Ok() && !WriteProfileFile(cache, read)) {
-        result = TransferResult::Failed(TransferStep::FileWrite);
-    }
-    if (result.Ok()) {
-        InstallWorkingSet(context, std::move(read));
+    if (loaded.result.Ok()) {
+        InstallWorkingSet(context, std::move(loaded.read));
         context.workingIsPlaceholder = false;
     } else {
         InstallBlankImage(context);
     }
-    return result;
+    return loaded.result;
 }
 
 } // namespace quorvel

@@ -39,4 +39,21 @@ TransferResult ExportKeyboardToFile(CoreContext& context, const std::filesystem:
  */
 TransferResult LoadKeyboardConfiguration(CoreContext& context);
 
+/// What the first half of LoadKeyboardConfiguration() read, for the second half to install.
+struct LoadedConfiguration {
+    TransferResult result;
+    WorkingSet read;
+};
+
+/**
+ * The first half of LoadKeyboardConfiguration(), which leaves the WorkingSet alone and so needs no
+ * `workingLock`: makes sure the per-user folder exists, reads the keyboard with what the cache adds
+ * and writes the cache anew, the keyboard held throughout. May run on any thread.
+ */
+LoadedConfiguration ReadKeyboardIntoCache(CoreContext& context);
+
+/// The second half: installs what was read as the WorkingSet, or the blank image after a failure.
+/// @return what the read returned
+TransferResult InstallLoadedConfiguration(CoreContext& context, LoadedConfiguration loaded);
+
 } // namespace quorvel

@@ -35,11 +35,52 @@ LanguageSources LanguageSources::EnglishOnly() {
 LanguageTexts::LanguageTexts(const AppPaths& paths, SettingsStore& settings, LanguageSources sources)
     : programFolder(paths.programFolder)
     , settings(settings)
-    , sources(std::move(sources)) {}
+    , sources(std::move(sources)) {
+    std::vector<FileChangeWatch::Names> watched = {{programFolder, "Lang", ".ini"}};
+    if (this->sources.followSetting && !settings.File().empty()) {
+        watched.push_back({settings.File().parent_path(), settings.File().filename().string(), ""});
+    }
+    watch = std::make_unique<FileChangeWatch>(std::move(watched));
+    files.SetChecksOnlyAfterChange(watch->Active());
+}
 
-bool LanguageTexts::HasFile(LanguageId language) const {
+bool LanguageTexts::Refresh() const {
+    if (!FilesWatched()) {
+        if (known.valid) {
+            // The watch gave up: from now on every lookup looks at the files.
+            files.SetChecksOnlyAfterChange(false);
+            known = Known{};
+        }
+        return false;
+    }
+    // Read before the files are: a change while they are read makes the next lookup read again.
+    const std::uint64_t changes = watch->Changes();
+    const std::uint64_t settingWrites = settings.Writes();
+    if (!known.valid || changes != known.changes || settingWrites != known.settingWrites) {
+        files.FilesMayHaveChanged();
+        known.hasFile.clear();
+        known.changes = changes;
+        known.settingWrites = settingWrites;
+        known.valid = true;
+        known.inForce = ChooseInForce();
+    }
+    return true;
+}
+
+bool LanguageTexts::FileExists(LanguageId language) const {
     std::error_code error;
     return std::filesystem::is_regular_file(LangFilePath(language), error);
+}
+
+bool LanguageTexts::HasFile(LanguageId language) const {
+    if (!known.valid) {
+        return FileExists(language);
+    }
+    const auto [entry, added] = known.hasFile.try_emplace(language, false);
+    if (added) {
+        entry->second = FileExists(language);
+    }
+    return entry->second;
 }
 
 LanguageId LanguageTexts::FileLanguage(LanguageId language) const {
@@ -47,11 +88,16 @@ LanguageId LanguageTexts::FileLanguage(LanguageId language) const {
     return nearest != 0 ? nearest : ENGLISH_LANGUAGE;
 }
 
-LanguageId LanguageTexts::GetLanguageId() const {
+LanguageId LanguageTexts::ChooseInForce() const {
     const std::string setting =
         sources.followSetting ? settings.ReadString(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_VALUE, "")
                               : std::string();
     return ChooseLanguage(sources.requested, setting, sources.desktop, [this](LanguageId id) { return HasFile(id); });
+}
+
+LanguageId LanguageTexts::GetLanguageId() const {
+    std::lock_guard lock(knownLock);
+    return Refresh() ? known.inForce : ChooseInForce();
 }
 
 std::filesystem::path LanguageTexts::LangFilePath(LanguageId language) const {
@@ -61,6 +107,7 @@ std::filesystem::path LanguageTexts::LangFilePath(LanguageId language) const {
 }
 
 std::string LanguageTexts::MissingFileReport() const {
+    std::lock_guard lock(knownLock);
     const LanguageId language = GetLanguageId();
     if (HasFile(language)) {
         return {};
@@ -72,6 +119,8 @@ std::string LanguageTexts::MissingFileReport() const {
 }
 
 std::string LanguageTexts::LangText(std::string_view section, std::string_view key, LanguageId language) const {
+    std::lock_guard lock(knownLock);
+    Refresh();
     return TextIn(FileLanguage(language), section, key);
 }
 
@@ -86,11 +135,13 @@ std::string LanguageTexts::TextIn(LanguageId inFile, std::string_view section, s
 }
 
 std::string LanguageTexts::LangText(std::string_view section, std::string_view key) const {
+    std::lock_guard lock(knownLock);
     // The language in force has its file already (or is English).
     return TextIn(GetLanguageId(), section, key);
 }
 
 std::string LanguageTexts::CountedText(std::string_view key, std::int64_t count) const {
+    std::lock_guard lock(knownLock);
     const LanguageId language = GetLanguageId();
     const std::uint64_t magnitude =
         count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);

@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/environment.h"
+#include "platform/file_change_watch.h"
 #include "platform/profile_strings.h"
 #include "platform/settings_store.h"
 
@@ -9,6 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +52,13 @@ struct LanguageSources {
 /// id that earlier versions stored at every first start ("dwLanguageId") was never the user's choice
 /// and is not read. Nothing is written.
 ///
-/// Every lookup asks the settings store for the user's choice again and looks into the language file
-/// again, so an edited setting or language file takes effect at the next lookup; the file is parsed
-/// again only when it has changed (see ProfileStrings), which keeps the hundreds of lookups of a
-/// window's re-texting cheap.
+/// The language files and the settings file are watched (FileChangeWatch): what was read of them —
+/// the language in force, which files exist, the parsed files — is kept until the file system tells
+/// of a change, which the next lookup after the notice then sees. A lookup costs no system call, so
+/// the hundreds of lookups of a window's re-texting stay cheap. A change of the setting made through
+/// the settings store given here counts at the next lookup at once. Where the files cannot be
+/// watched, every lookup asks the settings store and looks at the language file again (and parses
+/// it again only when it changed), as if each were the first.
 ///
 /// All member functions may be called from any thread.
 class LanguageTexts {
@@ -98,8 +105,30 @@ public:
     /// How often language files were parsed (lets tests see the cache at work).
     std::size_t ParseCount() const { return files.ParseCount(); }
 
+    /// Whether changes of the files are learnt from the file system (see the class); false when they
+    /// cannot be watched and every lookup looks at the files.
+    bool FilesWatched() const { return watch != nullptr && watch->Active(); }
+    /// How many changes of the language files or the settings file the file system has told of.
+    std::uint64_t FileChangeNotices() const { return watch != nullptr ? watch->Changes() : 0; }
+
 private:
+    /// What was read of the files, kept while they are watched and unchanged.
+    struct Known {
+        /// The watch's and the settings store's counts when this was read; a differing count makes
+        /// the next lookup read again.
+        std::uint64_t changes = 0;
+        std::uint64_t settingWrites = 0;
+        bool valid = false;
+        LanguageId inForce = 0;
+        std::map<LanguageId, bool> hasFile;
+    };
+
+    /// Forgets what was read when a file changed since. Caller holds `knownLock`; false when the files
+    /// are not watched (nothing is kept then).
+    bool Refresh() const;
     bool HasFile(LanguageId language) const;
+    bool FileExists(LanguageId language) const;
+    LanguageId ChooseInForce() const;
     /// `language` if it has a file, else the nearest that has one, else English.
     LanguageId FileLanguage(LanguageId language) const;
     /// The text of a key in the file of `inFile`, else in the English file; see LangText().
@@ -108,7 +137,10 @@ private:
     std::filesystem::path programFolder;
     SettingsStore& settings;
     LanguageSources sources;
-    ProfileStrings files;
+    mutable ProfileStrings files; // how it checks its files follows the watch
+    std::unique_ptr<FileChangeWatch> watch;
+    mutable std::recursive_mutex knownLock;
+    mutable Known known;
 };
 
 } // namespace quorvel

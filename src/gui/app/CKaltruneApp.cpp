@@ -9,6 +9,7 @@
 #include "gui/app/command_line.h"
 #include "gui/app/main_ids.h"
 #include "gui/app/single_instance.h"
+#include "gui/app/start_phase.h"
 #include "gui/app/termination_signals.h"
 #include "gui/ui/StateSurface.h"
 #include "gui/ui/WindowMessage.h"
@@ -47,7 +48,9 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
         return Fail(EXIT_START_FAILED, QStringLiteral("cannot find the program's own file"));
     }
     // Paths, the settings store and the two locks exist before the window and outlive it.
+    StartPhase contextPhase("context");
     AppContext context(executable, Environment::FromProcess(), nullptr, DesktopLanguageSources(options.language));
+    contextPhase.End();
 
     // The lock records the program's name, and a lock whose process runs under another name counts
     // as left behind: the name is the executable's.
@@ -67,7 +70,10 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
                                                                           : "no running instance");
         return EXIT_DONE;
     }
-    switch (instance.TryLock()) {
+    StartPhase lockPhase("single instance");
+    const SingleInstance::Claim claim = instance.TryLock();
+    lockPhase.End();
+    switch (claim) {
     case SingleInstance::Claim::Running:
         if (instance.Send(WM_MAIN_OPEN, TAG_OPEN, true) == SingleInstance::Delivery::NoAnswer) {
             return Fail(EXIT_START_FAILED, noAnswer);
@@ -81,7 +87,9 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
         break;
     }
 
+    StartPhase applicationPhase("Qt application");
     QApplication application(argc, argv);
+    applicationPhase.End();
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     // The window is hidden most of the time; closing it never ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -117,7 +125,9 @@ int CKaltruneApp::InitInstance(int& argc, char** argv) {
 
     int result = 0;
     {
+        StartPhase partsPhase("window parts");
         CKaltruneDlg window(context);
+        partsPhase.End();
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
                          [&window](int signal) { window.EndWithoutAsking(TerminationSignals::Name(signal)); });
         instance.SetHandler([&window](std::uint32_t message, std::uint32_t tag) {

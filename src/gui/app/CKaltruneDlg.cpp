@@ -10,6 +10,7 @@
 #include "gui/app/app_context.h"
 #include "gui/app/app_log.h"
 #include "gui/app/main_ids.h"
+#include "gui/app/start_phase.h"
 #include "gui/keyview/key_view_ids.h"
 #include "gui/lighting/lighting_ids.h"
 #include "gui/profiles/profile_ids.h"
@@ -55,7 +56,6 @@ CKaltruneDlg::CKaltruneDlg(AppContext& context_)
     , keySetting(*this, keyView, context_.core, context_.settings, context_.environment,
                  context_.recordClock ? context_.recordClock : MillisecondClock(SteadyMilliseconds))
     , undo(*this, context_) {
-    setWindowIcon(IconResource(ICON_APP));
     deviceChangedTimer.setObjectName(QStringLiteral("TIMER_DEVICE_CHANGED"));
     deviceChangedTimer.setSingleShot(true);
     connect(&deviceChangedTimer, &QTimer::timeout, this, &CKaltruneDlg::OnDeviceChangedTimer);
@@ -142,12 +142,21 @@ int CKaltruneDlg::Run() {
 
 int CKaltruneDlg::OnInitDialog() {
     // 1. The skin: background and window shape.
-    if (CBaseDialog::OnInitDialog() <= 0) {
+    // Pictures are decoded on threads of their own while the start goes on, or, when the window stays
+    // hidden (/Start), not before it is first shown: a tray icon needs none of them.
+    const bool decodeNow = !context.noAutoOpen;
+    StartPhase backgroundPhase("skin background");
+    if (StartSkinPicture(decodeNow) <= 0) {
         context.fatalError = SkinError();
         return 0;
     }
-    // 3, 4. Icon, and the window published for the device worker (not ready until the INIT stage).
-    setWindowIcon(IconResource(ICON_APP));
+    backgroundPhase.End();
+    StartPhase libraryPhase("device library");
+    // 3, 4. The icon comes with the pictures (FinishPictures()); the window is published for the
+    // device worker, not ready until the INIT stage.
+    // 15. The per-user folder, with the user lighting files on its first creation: made before the
+    // device worker, which writes the cache into it, starts.
+    ProfileFolder(context.paths);
     // 5. The keyboard's library; without it the program cannot do anything.
     if (context.device == nullptr) {
         context.fatalError = QStringLiteral("no device library was set up");
@@ -175,14 +184,18 @@ int CKaltruneDlg::OnInitDialog() {
         // A keyboard plugged in later does not open the window by itself.
         context.device->SetNoAutoOpen();
     }
+    libraryPhase.End();
     // 10. A blank configuration until the keyboard's own is loaded.
     InstallBlankImage(context.core);
     // 12. The main window's pictures.
+    StartPhase picturesPhase("skin pictures");
     QString error;
-    if (ui::LoadMainPictures(context.paths.skinFolder, this, pictures, error) <= 0) {
+    if (ui::StartMainPictures(context.paths.skinFolder, size(), decodeNow, pictures, error) <= 0) {
         context.fatalError = error;
         return 0;
     }
+    picturesPhase.End();
+    StartPhase controlsPhase("controls");
     // 13. The link target.
     linkTarget = QString::fromStdString(ui::ReadSkinString(context.paths.mainSkinFile, "SCREEN", "Link", DEFAULT_LINK))
                      .left(LINK_TARGET_MAX);
@@ -193,8 +206,6 @@ int CKaltruneDlg::OnInitDialog() {
     lightingPanel.Initialise();
     undo.Initialise();
     EnableApply(false);
-    // 15. The per-user folder, with the user lighting files on its first creation.
-    ProfileFolder(context.paths);
     // 16. The busy picture: its first frame, hidden.
     busy = new BusyIndicator(controls.BusyPicture(), context.paths.skinFolder, this);
     // 17. No taskbar button while hidden.
@@ -202,17 +213,24 @@ int CKaltruneDlg::OnInitDialog() {
     // 18. Caption, which the message boxes carry too.
     setWindowTitle(Text("MAIN_CAPTION"));
     context.qtPrompts.SetTitle(windowTitle());
+    controlsPhase.End();
     // 19. The named events other processes open.
-    if (const int created = keyboardEvents.Create(); created < NamedEvents::COUNT) {
-        qCWarning(lcQuorvelApp) << NamedEvents::COUNT - created
-                                << "named events could not be created (their names are taken by someone else)";
-    }
+    StartPhase eventsPhase("named events");
+    // Nobody at the start needs them: they are made while the start goes on.
+    keyboardEvents.CreateInBackground([](int created) {
+        if (created < NamedEvents::COUNT) {
+            qCWarning(lcQuorvelApp) << NamedEvents::COUNT - created
+                                    << "named events could not be created (their names are taken by someone else)";
+        }
+    });
     // What other systems tell a window as WM_TIMECHANGE: the clock was set.
     clockWatch = std::make_unique<ClockChangeNotifier>(context.makeClockSource ? context.makeClockSource()
                                                                                : SystemClockSource());
     connect(clockWatch.get(), &ClockChangeNotifier::clockSet, this,
             [this] { ui::PostWindowMessage(this, WM_TIMECHANGE, 0, 0); });
     qApp->installEventFilter(this);
+    eventsPhase.End();
+    StartPhase textsPhase("texts");
     // Without its language file every control reads "#Error": say which file was looked for.
     if (const std::string missing = context.texts.MissingFileReport(); !missing.empty()) {
         qCWarning(lcQuorvelApp).noquote() << QString::fromStdString(missing);
@@ -227,6 +245,7 @@ int CKaltruneDlg::OnInitDialog() {
 }
 
 void CKaltruneDlg::OnInitStage() {
+    StartPhase trayPhase("tray");
     tray = std::make_unique<CTrayIcon>(context.paths.skinFolder,
                                        context.makeTrayShell ? context.makeTrayShell() : MakeSystemTrayShell());
     tray->SetMenuLocalizer([this](QMenu& menu) { LocalizeTrayMenu(menu); });
@@ -236,7 +255,12 @@ void CKaltruneDlg::OnInitStage() {
     profileControls.BuildProfileMenu(true);
     context.device->SetWindowReady(true);
     hide();
+    trayPhase.End();
     qCDebug(lcQuorvelApp) << "window ready";
+    if (!context.noAutoOpen) {
+        // The window is to be shown soon: its pictures are made as soon as the tray is ready.
+        QTimer::singleShot(0, this, [this] { FinishPictures(); });
+    }
     if (openNow) {
         // From the queue: the no-keyboard message waits for its answer, which the INIT stage must not.
         ui::PostWindowMessage(this, WM_MAIN_OPEN, TAG_OPEN, 0);
@@ -399,13 +423,37 @@ void CKaltruneDlg::OnOK() {
     hide();
 }
 
+void CKaltruneDlg::FinishPictures() {
+    if (!SkinPicturePending() && pictures.pending.empty()) {
+        return;
+    }
+    const StartPhase picturesPhase("skin pictures made");
+    setWindowIcon(IconResource(ICON_APP));
+    FinishSkinPicture();
+    if (ui::FinishMainPictures(pictures)) {
+        controls.ApplyPictures();
+        keyView.PicturesArrived();
+    }
+}
+
+void CKaltruneDlg::showEvent(QShowEvent* event) {
+    FinishPictures();
+    CBaseDialog::showEvent(event);
+}
+
 void CKaltruneDlg::paintEvent(QPaintEvent* event) {
+    FinishPictures();
     CBaseDialog::paintEvent(event);
     if (!drawnOnce) {
         drawnOnce = true;
         // Told once the whole first frame, the controls included, is drawn: the start-up's end.
         QMetaObject::invokeMethod(
-            this, [] { qCDebug(lcQuorvelApp) << "window drawn"; }, Qt::QueuedConnection);
+            this,
+            [this] {
+                StartPhase::Tell("first paint", openedAt, MonotonicMicroseconds());
+                qCDebug(lcQuorvelApp) << "window drawn";
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -426,6 +474,9 @@ void CKaltruneDlg::OpenMainWindow() {
         context.prompts.Inform(message);
         noKeyboardShowing = false;
         return;
+    }
+    if (openedAt == 0) {
+        openedAt = MonotonicMicroseconds();
     }
     if (!openedOnce) {
         // From now on the window has a taskbar button, also while hidden again.
@@ -507,6 +558,7 @@ QString CKaltruneDlg::TrayTip() const {
 }
 
 void CKaltruneDlg::OnKeyboardArrived() {
+    StartPhase loadPhase("keyboard load");
     LoadKeyboardConfiguration(false);
     const int slot = GetActiveSlot(context.core);
     // An unreadable slot leaves the buttons and the panel's profile as they were.
@@ -519,7 +571,11 @@ void CKaltruneDlg::OnKeyboardArrived() {
 }
 
 int CKaltruneDlg::LoadKeyboardConfiguration(bool keepApply) {
-    if (const TransferResult loaded = quorvel::LoadKeyboardConfiguration(context.core); !loaded.Ok()) {
+    // At the start the device worker has read the keyboard while the window built itself.
+    std::optional<LoadedConfiguration> readAtStart = context.device->TakeConfigurationReadAtStart();
+    const TransferResult loaded = readAtStart ? InstallLoadedConfiguration(context.core, std::move(*readAtStart))
+                                              : quorvel::LoadKeyboardConfiguration(context.core);
+    if (!loaded.Ok()) {
         qCWarning(lcQuorvelApp) << "the keyboard's configuration could not be loaded at the step"
                                 << TransferStepName(loaded.step) << "result" << loaded.command;
         // An unreadable factory key table was told at the arrival already.

@@ -118,10 +118,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     /// The window system's close (Alt+F4) only hides; changes not applied stay.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void ConnectParts();
+    /// Makes the window's pictures whose decoding the start left (see OnInitDialog()) and gives the
+    /// controls their looks: before the window is first shown or drawn.
+    void FinishPictures();
     void OnInitStage();
     void OnKeyboardArrived();
     /// While this thread waits for a keyboard another program uses: the busy picture (GUI thread only).
@@ -165,6 +169,7 @@ private:
     int lastNormalIcon = 128;
     bool openedOnce = false;
     bool drawnOnce = false;
+    long long openedAt = 0;         // when the window was first asked to show (start phases)
     bool noKeyboardShowing = false; // the no-keyboard message is on screen
     bool exitQuestionShowing = false;
     bool keyboardAtStart = false;

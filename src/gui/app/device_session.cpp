@@ -2,14 +2,13 @@
 
 #include "gui/app/app_log.h"
 #include "gui/app/main_ids.h"
+#include "gui/app/start_phase.h"
 #include "gui/ui/WindowMessage.h"
 #include "profiles/active_slot.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-
-#include <thread>
 
 namespace quorvel::app {
 
@@ -36,19 +35,46 @@ BindResult DeviceSession::Bind(const std::filesystem::path& library) {
 void DeviceSession::AttachWindow(QObject* window_, CoreContext* core_, bool noAutoOpen_) {
     window = window_;
     core.store(core_);
-    windowReady.store(false);
     noAutoOpen.store(noAutoOpen_);
     lastHandledCount.store(0);
-    attachment.store(++attachments);
+    {
+        std::lock_guard lock(readyLock);
+        windowReady.store(false);
+        attachment.store(++attachments);
+        readAtStart.reset();
+    }
+    readyChanged.notify_all();
 }
 
 void DeviceSession::DetachWindow(QObject* window_) {
     if (window == window_) {
         window = nullptr;
         core.store(nullptr);
-        attachment.store(0);
-        windowReady.store(false);
+        {
+            std::lock_guard lock(readyLock);
+            attachment.store(0);
+            windowReady.store(false);
+        }
+        readyChanged.notify_all();
     }
+}
+
+std::optional<LoadedConfiguration> DeviceSession::TakeConfigurationReadAtStart() {
+    std::lock_guard lock(readyLock);
+    std::optional<LoadedConfiguration> taken;
+    if (readAtStartFor == attachment.load()) {
+        taken.swap(readAtStart);
+    }
+    readAtStart.reset();
+    return taken;
+}
+
+void DeviceSession::SetWindowReady(bool ready) {
+    {
+        std::lock_guard lock(readyLock);
+        windowReady.store(ready);
+    }
+    readyChanged.notify_all();
 }
 
 std::intptr_t DeviceSession::SendToWindow(int target, std::uint32_t message, std::uintptr_t wParam,
@@ -97,7 +123,18 @@ void DeviceSession::DeviceChangeThread(int count) {
     CoreContext* context = core.load();
     if (count != 0) {
         if (context != nullptr) {
+            StartPhase readPhase("keyboard read");
             ReadKeyboardOnArrival(*context);
+            // The keyboards found at the start: the window is still building itself and cannot be
+            // used, so its configuration is read here meanwhile instead of after, on the GUI thread.
+            if (!windowReady.load()) {
+                LoadedConfiguration loaded = ReadKeyboardIntoCache(*context);
+                std::lock_guard lock(readyLock);
+                if (stillAttached()) {
+                    readAtStart = std::move(loaded);
+                    readAtStartFor = target;
+                }
+            }
         }
         if (stillAttached()) {
             SendToWindow(target, WM_MAIN_PROFILE, TAG_PROF, 0);
@@ -111,9 +148,12 @@ void DeviceSession::DeviceChangeThread(int count) {
             SendToWindow(target, WM_APP_HIDE_WINDOW, 0, 0);
         }
     }
-    while (stillAttached() && !windowReady.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(READY_POLL_MS));
+    StartPhase waitPhase("waiting for the window");
+    {
+        std::unique_lock lock(readyLock);
+        readyChanged.wait(lock, [&] { return !stillAttached() || windowReady.load(); });
     }
+    waitPhase.End();
     if (stillAttached()) {
         SendToWindow(target, WM_APP_TRAY_ICON, 0, count != 0 ? ICON_CONNECTED : ICON_APP);
         lastHandledCount.store(count);

@@ -11,14 +11,18 @@
 #include "device/device_link.h"
 #include "device/device_observer.h"
 #include "device/device_service_api.h"
+#include "profiles/keyboard_export.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace quorvel {
 struct CoreContext;
@@ -28,8 +32,6 @@ namespace quorvel::app {
 
 class DeviceSession : public DeviceObserver {
 public:
-    static constexpr int READY_POLL_MS = 50;
-
     DeviceSession() = default;
     ~DeviceSession() override;
     DeviceSession(const DeviceSession&) = delete;
@@ -49,7 +51,8 @@ public:
     /// Stops the notices reaching `window` (GUI thread); a handling in progress stops talking to it.
     void DetachWindow(QObject* window);
 
-    void SetWindowReady(bool ready) { windowReady.store(ready); }
+    /// The window is ready for the notices (or no longer): a handling waiting for it goes on at once.
+    void SetWindowReady(bool ready);
     bool WindowReady() const { return windowReady.load(); }
     /// The keyboard count the last handling finished with (0 = none).
     int LastHandledCount() const { return lastHandledCount.load(); }
@@ -59,6 +62,11 @@ public:
     void AllowAutoOpen() { noAutoOpen.store(false); }
     /// Handlings of a count change running now (tests wait for 0 before a window goes away).
     int HandlingsInProgress() const { return handlings.load(); }
+
+    /// What the handling of the keyboards found at the start read of the keyboard's configuration (the
+    /// first half of LoadKeyboardConfiguration(), while the window was not ready and built itself), for
+    /// the window to install; once, and only for the window attached now.
+    std::optional<LoadedConfiguration> TakeConfigurationReadAtStart();
 
     /// The handling of one change of the keyboard count, on the link's worker.
     void DeviceChangeThread(int count) override;
@@ -83,6 +91,12 @@ private:
     std::atomic<int> attachment{0};
     int attachments = 0;
     std::atomic<bool> windowReady{false};
+    // Wakes a handling that waits for the window to be ready, or for it to go.
+    std::mutex readyLock;
+    std::condition_variable readyChanged;
+    // Guarded by readyLock: the configuration read at the start and the attachment it was read for.
+    std::optional<LoadedConfiguration> readAtStart;
+    int readAtStartFor = 0;
     std::atomic<bool> noAutoOpen{false};
     std::atomic<int> lastHandledCount{0};
     std::atomic<int> handlings{0};

@@ -89,6 +89,7 @@ CPngButton* MainControls::AddButton(const char* skinKey, int id, int looks, cons
     auto* button = new CPngButton(window);
     button->setFocusPolicy(Qt::NoFocus);
     ui::PlaceImageButton(button, window->IniFile(), "BUTTONINFO", skinKey, SurfacesOf(*pictures, looks));
+    imageButtons.emplace_back(button, looks);
     button->SetTextStyle(true, BUTTON_POINTS, BUTTON_FACE, TEXT_COLOURS[0], TEXT_COLOURS[1], TEXT_COLOURS[2],
                          TEXT_COLOURS[3], TEXT_COLOURS[4], ui::TEXT_CENTRED);
     window->RegisterControl(id, button);
@@ -268,6 +269,14 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
 
     busyPicture = AddPicture("CONTROL_JDTStatic", IDC_BUSY, nullptr);
     busyPicture->hide();
+}
+
+void MainControls::ApplyPictures() {
+    for (const auto& [button, looks] : imageButtons) {
+        const ui::StateSurfaces surfaces = SurfacesOf(*pictures, looks);
+        button->SetStateSurfaces(surfaces.normal, surfaces.hover, surfaces.pressed, surfaces.disabled,
+                                 surfaces.selected);
+    }
 }
 
 CPngButton* MainControls::Button(int id) const {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -33,6 +34,10 @@ public:
      */
     void Place(ui::CBaseDialog& window, const ui::MainPictures& pictures, const QString& linkTarget);
 
+    /// Gives the image buttons their looks again from the pictures, once these are made (they may be
+    /// placed before, see StartMainPictures()).
+    void ApplyPictures();
+
     /// Re-texts the labels and buttons in `language` (WM_MAIN_LANGUAGE).
     void ApplyLanguage(const LanguageTexts& texts, LanguageId language);
 
@@ -53,6 +58,7 @@ private:
     ui::CBaseDialog* window = nullptr;
     const ui::MainPictures* pictures = nullptr;
     std::vector<Texted> texted;
+    std::vector<std::pair<ui::CPngButton*, int>> imageButtons; // each with its group of looks
     QLabel* busyPicture = nullptr;
 };
 

@@ -31,6 +31,22 @@ NamedEvents::~NamedEvents() {
     Close();
 }
 
+void NamedEvents::Finish() const {
+    if (creating.joinable()) {
+        creating.join();
+    }
+}
+
+void NamedEvents::CreateInBackground(std::function<void(int open)> done) {
+    Finish();
+    creating = std::thread([this, done = std::move(done)] {
+        const int open = Create();
+        if (done) {
+            done(open);
+        }
+    });
+}
+
 std::string NamedEvents::Name(int i, uid_t user) {
     char name[64];
     std::snprintf(name, sizeof(name), "/%sMain_%02d.%u", "Kaltrune_Event_", i, static_cast<unsigned>(user));
@@ -62,10 +78,11 @@ int NamedEvents::Create() {
         }
         events[i] = event == SEM_FAILED ? nullptr : event;
     }
-    return OpenCount();
+    return CountOpen();
 }
 
 void NamedEvents::Close() {
+    Finish();
     for (int i = 0; i < COUNT; ++i) {
         if (events[i] != nullptr) {
             sem_close(events[i]);
@@ -76,6 +93,11 @@ void NamedEvents::Close() {
 }
 
 int NamedEvents::OpenCount() const {
+    Finish();
+    return CountOpen();
+}
+
+int NamedEvents::CountOpen() const {
     int count = 0;
     for (const sem_t* event : events) {
         count += event != nullptr ? 1 : 0;

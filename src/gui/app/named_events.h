@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <semaphore.h>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvel::app {
@@ -38,16 +40,26 @@ public:
      */
     int Create();
 
+    /// Create() on a thread of its own, so that the start does not wait for 208 files to be made;
+    /// `done` gets what Create() returned, on that thread. Close(), OpenCount() and the end of the
+    /// object wait for it.
+    void CreateInBackground(std::function<void(int open)> done);
+
     /// Closes every event and removes its name. Safe to call twice.
     void Close();
 
     int OpenCount() const;
 
 private:
+    /// Waits for a CreateInBackground() that is still at work.
+    void Finish() const;
+    int CountOpen() const;
+
     /// ".SCOPE" from QUORVEL_EVENT_SCOPE, or empty.
     static std::string Scope();
 
     std::array<sem_t*, COUNT> events{};
+    mutable std::thread creating;
 };
 
 } // namespace quorvel::app

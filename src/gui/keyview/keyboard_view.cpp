@@ -64,6 +64,17 @@ void KeyboardView::Initialise(int bank) {
     SetColourMode(false);
 }
 
+void KeyboardView::PicturesArrived() {
+    leftArrowKey.clear();
+    rightArrowKey.clear();
+    ShowBank(gKeyBank);
+    for (const int id : {IDC_FLIP1, IDC_FLIP2}) {
+        if (ui::CPngButton* button = Button(id)) {
+            button->update(); // its drawing places its arrow
+        }
+    }
+}
+
 bool KeyboardView::OnCommand(int id) {
     if (IsGKey(id) || IsDKey(id) || id == IDC_FN || KeyButtonPosition(id)) {
         DispatchKeyClick(id);

@@ -38,6 +38,9 @@ public:
     /// Once the window has placed its controls: the draw hooks, the bank's captions, the flip groups
     /// and the Switch caption.
     void Initialise(int bank);
+    /// The window's pictures are made (after the view was initialised): the bank indicator and the
+    /// arrows take their looks from them again.
+    void PicturesArrived();
 
     /// A command of the window: true when `id` is one of the view's controls (it has then been handled).
     bool OnCommand(int id);

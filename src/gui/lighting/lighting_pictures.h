@@ -1,5 +1,5 @@
-// The lighting panel's pictures, decoded once from the skin folder and kept for the program's life:
-// its handlers only swap pictures.
+// The lighting panel's pictures, each decoded from the skin folder when it is first shown and kept for
+// the program's life: its handlers only swap pictures.
 #pragma once
 
 #include <QPixmap>
@@ -13,11 +13,12 @@ namespace quorvel::lighting {
 
 class LightingPictures {
 public:
-    /// Decodes every picture the panel shows (light switch, directions, colour choice, toggles,
-    /// tools, slider faces, swatches). A missing or undecodable file leaves its picture blank.
+    /// The folder the pictures are read from (forgetting any read from another). Nothing is decoded
+    /// yet: of the 62 pictures the panel may show, a start shows a handful.
     void Load(const std::filesystem::path& skinFolder);
 
-    /// A picture by file name ("dengdown.bmp"); blank for one that could not be read.
+    /// A picture by file name ("dengdown.bmp"), decoded at its first use; blank for one that could not
+    /// be read.
     const QPixmap& Get(std::string_view name);
 
 private:

@@ -130,8 +130,9 @@ int Kaltrune_DlgComposite::OnInitDialog() {
         return 0;
     }
     ++openCount;
-    // 2-4. Pictures and controls, made at the first opening and kept.
-    LoadCompositePictures(pictures, SkinFolder(), this);
+    // 2-4. Pictures and controls, made at the first opening and kept; each picture set is loaded
+    // when it is first worn.
+    pictures.SetSource(SkinFolder(), this);
     if (!built) {
         BuildControls();
         built = true;
@@ -160,7 +161,7 @@ int Kaltrune_DlgComposite::OnInitDialog() {
 }
 
 void Kaltrune_DlgComposite::BuildControls() {
-    const ui::StateSurfaces keyLooks = pictures.key.ButtonLooks();
+    const ui::StateSurfaces keyLooks = pictures.Key().ButtonLooks();
     auto* plate = AddImageButton(*this, "CONTROL_TITLE", IDC_TITLE_PLATE, keyLooks);
     plate->setEnabled(false);
     auto* title = AddLabel(*this, "KEY_SETTING", IDC_TITLE);
@@ -169,7 +170,7 @@ void Kaltrune_DlgComposite::BuildControls() {
     for (std::size_t i = 0; i < std::size(PAGE_BUTTONS); ++i) {
         AddImageButton(*this, pageKeys[i], PAGE_BUTTONS[i].id, keyLooks);
     }
-    auto* picture = AddImageButton(*this, "CONTROL_MASK", IDC_PAGE_PICTURE, pictures.key.PictureLooks());
+    auto* picture = AddImageButton(*this, "CONTROL_MASK", IDC_PAGE_PICTURE, pictures.Key().PictureLooks());
     picture->setEnabled(false);
     picture->lower(); // the page's controls lie on it
     keyPage->Build();
@@ -183,7 +184,7 @@ void Kaltrune_DlgComposite::BuildControls() {
 void Kaltrune_DlgComposite::ShowMacroOnlyLooks() {
     // The macro editor cannot leave its page: the other pages' buttons, Clear and the title plate
     // wear the second macro set, disabled.
-    const ui::StateSurfaces looks = macroOnly ? pictures.macro2.ButtonLooks() : pictures.key.ButtonLooks();
+    const ui::StateSurfaces looks = macroOnly ? pictures.Macro2().ButtonLooks() : pictures.Key().ButtonLooks();
     for (const int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR, IDC_TITLE_PLATE}) {
         auto* button = Item<ui::CPngButton>(id);
         button->SetStateSurfaces(looks.normal, looks.hover, looks.pressed, looks.disabled, looks.selected);
@@ -205,9 +206,9 @@ void Kaltrune_DlgComposite::PlaceWindow() {
 
 void Kaltrune_DlgComposite::ShowPage(bool initial) {
     const std::uint16_t page = choice.Page();
+    const PictureSet& looks = pictures.OfPage(page);
     Item<ui::CPngButton>(IDC_PAGE_PICTURE)
-        ->SetStateSurfaces(pictures.OfPage(page).normal, pictures.OfPage(page).over, pictures.OfPage(page).down,
-                           pictures.OfPage(page).disable, pictures.OfPage(page).normal);
+        ->SetStateSurfaces(looks.normal, looks.over, looks.down, looks.disable, looks.normal);
     if (page != KIND_MACRO) {
         macroPage->StopRecording();
     }

@@ -3,52 +3,48 @@
 #include "gui/ui/StateSurface.h"
 #include "model/profile_image.h"
 
+#include <string>
+
 namespace quorvel::macros {
 
-const PictureSet& CompositePictures::OfPage(int page) const {
+void CompositePictures::SetSource(const std::filesystem::path& skinFolder_, const QWidget* window_) {
+    skinFolder = skinFolder_;
+    window = window_;
+}
+
+const PictureSet& CompositePictures::OfPage(int page) {
     switch (page) {
     case KIND_MACRO:
-        return macro;
+        return Macro();
     case KIND_MEDIA:
-        return media;
+        return Loaded(media, "media", false);
     case KIND_FUNCTION:
-        return function;
+        return Loaded(function, "function", false);
     default:
-        return key;
+        return Key();
     }
 }
 
-void LoadCompositePictures(CompositePictures& pictures, const std::filesystem::path& skinFolder,
-                           const QWidget* window) {
-    if (pictures.loaded) {
-        return;
+const PictureSet& CompositePictures::Loaded(PictureSet& set, const char* prefix, bool hasDisable) {
+    if (set.loaded) {
+        return set;
     }
-    const auto load = [&](QPixmap& surface, const char* name) {
+    const auto load = [&](QPixmap& surface, const std::string& name) {
         if (ui::LoadStateSurface(surface, skinFolder / name, window) <= 0) {
-            pictures.missing << QString::fromLatin1(name);
+            missing << QString::fromStdString(name);
         }
     };
-    const struct {
-        PictureSet& set;
-        const char* prefix;
-        bool hasDisable;
-    } sets[] = {{pictures.key, "key", false},
-                {pictures.macro, "macro", true},
-                {pictures.macro2, "macro2", true},
-                {pictures.media, "media", false},
-                {pictures.function, "function", false}};
-    for (const auto& set : sets) {
-        const std::string prefix(set.prefix);
-        load(set.set.normal, (prefix + "_normal.jpg").c_str());
-        load(set.set.over, (prefix + "_over.jpg").c_str());
-        load(set.set.down, (prefix + "_down.jpg").c_str());
-        if (set.hasDisable) {
-            load(set.set.disable, (prefix + "_disable.jpg").c_str());
-        } else {
-            set.set.disable = set.set.normal;
-        }
+    const std::string name(prefix);
+    load(set.normal, name + "_normal.jpg");
+    load(set.over, name + "_over.jpg");
+    load(set.down, name + "_down.jpg");
+    if (hasDisable) {
+        load(set.disable, name + "_disable.jpg");
+    } else {
+        set.disable = set.normal;
     }
-    pictures.loaded = true;
+    set.loaded = true;
+    return set;
 }
 
 } // namespace quorvel::macros

@@ -1,6 +1,7 @@
 // The state pictures of the key-setting dialog: one set per page (key, macro, multimedia, function)
 // and the second macro set that the controls of the other pages wear while they are disabled for the
-// macro editor. Loaded at the first opening and kept for the program's life.
+// macro editor. Each set is loaded when it is first worn and kept for the program's life: a dialog
+// opened for keys alone never loads the sets of the pages it does not show.
 #pragma once
 
 #include "gui/ui/SkinPlacement.h"
@@ -20,6 +21,7 @@ struct PictureSet {
     QPixmap down;
     /// The disable picture of the sets that have one; the normal picture of the others.
     QPixmap disable;
+    bool loaded = false;
 
     /// The looks of the set's buttons: normal, over, down, disable, and down as the selected look.
     ui::StateSurfaces ButtonLooks() const { return {normal, over, down, disable, down}; }
@@ -27,22 +29,32 @@ struct PictureSet {
     ui::StateSurfaces PictureLooks() const { return {normal, over, down, disable, normal}; }
 };
 
-struct CompositePictures {
+class CompositePictures {
+public:
+    /// Where the pictures are, and the window whose size their surfaces take; nothing is loaded yet.
+    void SetSource(const std::filesystem::path& skinFolder, const QWidget* window);
+
+    /// The sets, each loaded at its first use. A missing picture leaves its surface blank.
+    const PictureSet& Key() { return Loaded(key, "key", false); }
+    const PictureSet& Macro() { return Loaded(macro, "macro", true); }
+    const PictureSet& Macro2() { return Loaded(macro2, "macro2", true); }
+    /// The set of a page by its kind (2 single key, 4 macro, 7 multimedia, 8 function key).
+    const PictureSet& OfPage(int page);
+
+    /// Pictures that were missing or could not be decoded (their surfaces stay blank).
+    const QStringList& Missing() const { return missing; }
+
+private:
+    const PictureSet& Loaded(PictureSet& set, const char* prefix, bool hasDisable);
+
     PictureSet key;
     PictureSet macro;
     PictureSet macro2;
     PictureSet media;
     PictureSet function;
-    bool loaded = false;
-    /// Pictures that were missing or could not be decoded (their surfaces stay blank).
+    std::filesystem::path skinFolder;
+    const QWidget* window = nullptr;
     QStringList missing;
-
-    /// The set of a page by its kind (2 single key, 4 macro, 7 multimedia, 8 function key).
-    const PictureSet& OfPage(int page) const;
 };
-
-/// Loads the seventeen pictures from `skinFolder` as surfaces for `window`, once. A missing picture
-/// leaves its surface blank.
-void LoadCompositePictures(CompositePictures& pictures, const std::filesystem::path& skinFolder, const QWidget* window);
 
 } // namespace quorvel::macros

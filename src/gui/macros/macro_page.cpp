@@ -34,7 +34,7 @@ MacroPage::MacroPage(Kaltrune_DlgComposite& dialog_)
     , events(dialog_) {}
 
 void MacroPage::Build() {
-    const ui::StateSurfaces looks = dialog.pictures.macro.ButtonLooks();
+    const ui::StateSurfaces looks = dialog.pictures.Macro().ButtonLooks();
     AddLabel(dialog, "MARCO_NAME_SETTING", IDC_MACRO_NAME_LABEL);
     macroList = AddComboBox(dialog, "FUNC_MACRO_LIST", IDC_MACRO_COMBO, LIST_POINTS, true);
     macroList->lineEdit()->setMaxLength(MAX_NAME_CHARACTERS);

@@ -30,7 +30,7 @@ SingleKeyPage::SingleKeyPage(Kaltrune_DlgComposite& dialog_)
     : dialog(dialog_) {}
 
 void SingleKeyPage::Build() {
-    const ui::StateSurfaces looks = dialog.pictures.key.ButtonLooks();
+    const ui::StateSurfaces looks = dialog.pictures.Key().ButtonLooks();
     AddLabel(dialog, "TISHI_SINGLE_STATIC", IDC_SINGLE_LABEL);
     keyboardOption = AddCheckBox(dialog, "FUNC_KEY_RADIO_KB", IDC_OPTION_KEYBOARD);
     AddLabel(dialog, "FUNC_KEY_RADIO_KB_STATIC", IDC_KEYBOARD_LABEL);

@@ -6,6 +6,7 @@
 #include "gui/ui/WindowMessage.h"
 
 #include <QAbstractButton>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -72,6 +73,68 @@ int CBaseDialog::LoadSkinPicture() {
     return 1;
 }
 
+int CBaseDialog::StartSkinPicture(bool decodeNow) {
+    skinError.clear();
+    std::filesystem::path files[2];
+    const char* keys[2] = {"Main", "Mask"};
+    QSize size;
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = ReadSkinString(iniFile, "SCREEN", keys[i], "");
+        if (name.empty()) {
+            skinError = QStringLiteral("%1: no SCREEN/%2 picture named").arg(QtPath(iniFile), QLatin1String(keys[i]));
+            return 0;
+        }
+        files[i] = skinFolder / name;
+        QImageReader reader(QtPath(files[i]));
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead()) {
+            skinError =
+                QStringLiteral("cannot load the skin picture %1: %2").arg(QtPath(files[i]), reader.errorString());
+            return 0;
+        }
+        if (i == 0) {
+            size = reader.size();
+        }
+    }
+    setFixedSize(size);
+    pendingSkin = PendingSkin{files[0], files[1], {}, true};
+    if (decodeNow) {
+        DecodeSkinPicture();
+    }
+    return 1;
+}
+
+void CBaseDialog::DecodeSkinPicture() {
+    if (pendingSkin.waiting && !pendingSkin.decoded.valid()) {
+        // One thread for both: the start's own work keeps the other processor.
+        pendingSkin.decoded =
+            std::async(std::launch::async, [background = pendingSkin.background, mask = pendingSkin.mask] {
+                DecodedSkin decoded;
+                QString error;
+                LoadSkinImage(background, decoded.background, error);
+                LoadSkinImage(mask, decoded.mask, error);
+                decoded.region = MakeRegionFromMask(decoded.mask);
+                return decoded;
+            });
+    }
+}
+
+void CBaseDialog::FinishSkinPicture() {
+    if (!pendingSkin.waiting) {
+        return;
+    }
+    DecodeSkinPicture();
+    DecodedSkin decoded = pendingSkin.decoded.get();
+    pendingSkin = PendingSkin{};
+    background = QPixmap::fromImage(std::move(decoded.background));
+    if (!decoded.mask.isNull()) {
+        maskPicture = std::move(decoded.mask);
+        windowRegion = std::move(decoded.region);
+        setMask(windowRegion.isEmpty() ? QRegion(-1, -1, 1, 1) : windowRegion);
+    }
+    update();
+}
+
 void CBaseDialog::ReleaseSkinPictures() {
     background = QPixmap();
     maskPicture = QImage();
@@ -132,7 +195,13 @@ bool CBaseDialog::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+void CBaseDialog::showEvent(QShowEvent* event) {
+    FinishSkinPicture();
+    QDialog::showEvent(event);
+}
+
 void CBaseDialog::paintEvent(QPaintEvent*) {
+    FinishSkinPicture();
     if (!background.isNull()) {
         QPainter painter(this);
         painter.drawPixmap(0, 0, background);

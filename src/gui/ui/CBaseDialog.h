@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <utility>
 
 namespace quorvel::ui {
 
@@ -71,9 +73,26 @@ protected:
     /// LoadSkinPicture: background and mask from SCREEN/Main and SCREEN/Mask, window sized to the
     /// background and shaped by the mask.
     int LoadSkinPicture();
+    /**
+     * LoadSkinPicture, but of the two pictures only the headers are read at once: the window takes
+     * its size from the background's, and the pictures are decoded on threads of their own (started
+     * now when `decodeNow`, else when they are first needed). The window takes its background and
+     * shape in FinishSkinPicture(), which showing or drawing the window calls. Returns 1, or 0 when a
+     * picture is not named or its header cannot be read. A picture that cannot be decoded after all
+     * leaves the background blank, or the window without a shape.
+     */
+    int StartSkinPicture(bool decodeNow);
+    /// Makes the background and shape StartSkinPicture() decoded (waiting for the decoding); nothing
+    /// when there is nothing left to make.
+    void FinishSkinPicture();
+    /// Whether StartSkinPicture() left the background and shape to make.
+    bool SkinPicturePending() const { return pendingSkin.waiting; }
     void ReleaseSkinPictures();
+    /// Starts the decoding StartSkinPicture() left, unless it runs.
+    void DecodeSkinPicture();
 
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -88,6 +107,19 @@ private:
     QPixmap background;
     QImage maskPicture;
     QRegion windowRegion;
+    /// The background and the mask with its region while StartSkinPicture()'s decoding is pending.
+    struct DecodedSkin {
+        QImage background;
+        QImage mask;
+        QRegion region;
+    };
+    struct PendingSkin {
+        std::filesystem::path background;
+        std::filesystem::path mask;
+        std::future<DecodedSkin> decoded;
+        bool waiting = false;
+    };
+    PendingSkin pendingSkin;
     QString skinError;
     QMap<int, QPointer<QWidget>> controls;
     bool dragging = false;

@@ -1,7 +1,5 @@
 #include "gui/ui/SkinStyle.h"
 
-#include <QFontDatabase>
-
 #include <algorithm>
 
 namespace quorvel::ui {
@@ -37,16 +35,11 @@ int TextFlagsFromFormat(int format) {
 }
 
 QFont SkinFont(const QString& face, double pointSize, int weight) {
-    const QStringList families = QFontDatabase::families();
-    const bool known = std::any_of(families.begin(), families.end(), [&](const QString& family) {
-        return family.compare(face, Qt::CaseInsensitive) == 0;
-    });
+    // The fallback is left to the font matching when the text is first drawn: asking the font
+    // database here which faces exist would load it, and list every face, for each of the window's
+    // hundreds of controls before the window is ever shown.
     QFont font;
-    if (known) {
-        font.setFamily(face);
-    } else {
-        font.setFamily(QStringLiteral("sans-serif"));
-    }
+    font.setFamilies({face, QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
     if (pointSize > 0) {
         font.setPointSizeF(pointSize);

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <array>
-#include <future>
 #include <utility>
 
 namespace quorvel::ui {
@@ -19,49 +18,86 @@ QString CannotLoad(const std::filesystem::path& file) {
     return QStringLiteral("cannot load the skin picture %1").arg(QtPath(file));
 }
 
+/// Whether a picture's header reads as a picture Qt can decode.
+bool Readable(const std::filesystem::path& file) {
+    QImageReader reader(QtPath(file));
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead();
+}
+
+std::future<std::vector<QImage>> Decode(std::vector<std::filesystem::path> files, QSize windowSize) {
+    // Each picture is decoded straight into its surface's pixels; only the surface is made on the
+    // GUI thread.
+    return std::async(std::launch::async, [files = std::move(files), windowSize] {
+        std::vector<QImage> canvases;
+        for (const std::filesystem::path& file : files) {
+            bool drawn = false;
+            canvases.push_back(DrawStateCanvas(file, windowSize, drawn));
+        }
+        return canvases;
+    });
+}
+
+std::vector<std::filesystem::path> Files(const MainPictures& pictures) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& [surface, file] : pictures.pending) {
+        files.push_back(file);
+    }
+    return files;
+}
+
 } // namespace
 
-int LoadMainPictures(const std::filesystem::path& skinFolder, const QWidget* window, MainPictures& pictures,
-                     QString& error) {
+int StartMainPictures(const std::filesystem::path& skinFolder, QSize windowSize, bool decodeNow, MainPictures& pictures,
+                      QString& error) {
     pictures.skinFolder = skinFolder;
-    pictures.windowSize = window != nullptr ? window->size() : QSize();
+    pictures.windowSize = windowSize;
+    pictures.pending.clear();
     const std::array<std::pair<const char*, QPixmap*>, 5> files = {{{"main_normal.jpg", &pictures.normal},
                                                                     {"main_over.jpg", &pictures.over},
                                                                     {"main_down.jpg", &pictures.down},
                                                                     {"main_disable.jpg", &pictures.disable},
                                                                     {"Arrow.jpg", &pictures.arrow}}};
-    // Decoding is most of the start's work: the pictures are decoded side by side, each straight
-    // into its surface's pixels, and only made surfaces here, on the GUI thread.
-    struct Decoded {
-        QImage canvas;
-        bool drawn = false;
-    };
-    std::array<std::future<Decoded>, files.size()> decoding;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        decoding[i] = std::async(std::launch::async, [file = skinFolder / files[i].first, size = pictures.windowSize] {
-            Decoded decoded;
-            decoded.canvas = DrawStateCanvas(file, size, decoded.drawn);
-            return decoded;
-        });
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        Decoded decoded = decoding[i].get();
-        *files[i].second = QPixmap::fromImage(std::move(decoded.canvas));
-        if (!decoded.drawn && error.isEmpty()) {
-            error = CannotLoad(skinFolder / files[i].first);
-        }
-    }
-    if (!error.isEmpty()) {
-        return 0;
-    }
-    for (const char* name : COLOUR_FILES) {
-        QImageReader reader(QtPath(skinFolder / name));
-        reader.setDecideFormatFromContent(true);
-        if (!reader.canRead()) {
+    for (const auto& [name, surface] : files) {
+        if (!Readable(skinFolder / name)) {
             error = CannotLoad(skinFolder / name);
             return 0;
         }
     }
+    for (const char* name : COLOUR_FILES) {
+        if (!Readable(skinFolder / name)) {
+            error = CannotLoad(skinFolder / name);
+            return 0;
+        }
+    }
+    for (const auto& [name, surface] : files) {
+        pictures.pending.emplace_back(surface, skinFolder / name);
+    }
+    pictures.decoded = decodeNow ? Decode(Files(pictures), windowSize) : std::future<std::vector<QImage>>();
+    return 1;
+}
+
+bool FinishMainPictures(MainPictures& pictures) {
+    if (pictures.pending.empty()) {
+        return false;
+    }
+    if (!pictures.decoded.valid()) {
+        pictures.decoded = Decode(Files(pictures), pictures.windowSize);
+    }
+    std::vector<QImage> canvases = pictures.decoded.get();
+    for (std::size_t i = 0; i < pictures.pending.size() && i < canvases.size(); ++i) {
+        *pictures.pending[i].first = QPixmap::fromImage(std::move(canvases[i]));
+    }
+    pictures.pending.clear();
+    return true;
+}
+
+int LoadMainPictures(const std::filesystem::path& skinFolder, const QWidget* window, MainPictures& pictures,
+                     QString& error) {
+    if (StartMainPictures(skinFolder, window != nullptr ? window->size() : QSize(), true, pictures, error) <= 0) {
+        return 0;
+    }
+    FinishMainPictures(pictures);
     return 1;
 }
 

@@ -1,12 +1,16 @@
 // The program's start-up and end, run as a process on the simulated keyboard (offscreen, a fresh
 // per-user folder each time): the time from the start to the window drawn, and to tray-ready with
 // "/Start", the resident memory then, how often the program's threads wake while nothing happens,
-// and the time from the window closed by a "/Kill" to the process gone.
+// and the time from the window closed by a "/Kill" to the process gone. Beside them the least Qt
+// Widgets program that shows a window of the same size (minimal_window), started the same way: the
+// yardstick of the start. After the run a table tells where the start's time goes, phase by phase,
+// each with its goal, and the two starts as multiples of the yardstick's.
 //
-// The times come from the program's own diagnostics ("window drawn", "window ready"), read on its
-// standard error as they are written. The offscreen platform has no tray host: after "/Start" the
-// tray is ready when the program has added its icon (or learnt it cannot) and the window stays
-// hidden until the keyboard is found.
+// The times come from the program's own diagnostics ("window drawn", "window ready", "start phase
+// NAME: BEGIN END" in microseconds of the monotonic clock), read on its standard error as they are
+// written. The offscreen platform has no tray host: after "/Start" the tray is ready when the
+// program has added its icon (or learnt it cannot) and the window stays hidden until the keyboard is
+// found.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +47,7 @@ constexpr auto WAIT = std::chrono::seconds(20);
 class Program {
 public:
     Program(const fs::path& root, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& extraEnvironment = {}) {
+            const std::vector<std::string>& extraEnvironment = {}, const char* program = QUORVEL_PROGRAM) {
         std::vector<std::string> environment = {
             "QT_QPA_PLATFORM=offscreen",
             "QT_LOGGING_RULES=quorvel.app.debug=true",
@@ -57,7 +62,7 @@ public:
             }
         }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<std::string> argv = {QUORVEL_PROGRAM};
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
 
         int ends[2];
@@ -194,6 +199,34 @@ public:
     bool Running() const { return pid > 0; }
     const std::string& Output() const { return seen; }
 
+    /// The start phases told so far ("start phase NAME: BEGIN END"), each as milliseconds from the
+    /// start of the process to its beginning and to its end; "libraries" is the time before main().
+    std::map<std::string, std::pair<double, double>> Phases() const {
+        const double spawnedUs = static_cast<double>(
+            std::chrono::duration_cast<std::chrono::microseconds>(started.time_since_epoch()).count());
+        std::map<std::string, std::pair<double, double>> phases;
+        std::istringstream lines(seen);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t at = line.find("start phase ");
+            const std::size_t colon = line.rfind(": ");
+            if (at == std::string::npos || colon == std::string::npos || colon < at) {
+                continue;
+            }
+            std::istringstream times(line.substr(colon + 2));
+            double begin = 0;
+            double end = 0;
+            if (times >> begin >> end) {
+                phases[line.substr(at + 12, colon - at - 12)] = {(begin - spawnedUs) / 1000.0,
+                                                                 (end - spawnedUs) / 1000.0};
+            }
+        }
+        if (const auto main = phases.find("main"); main != phases.end()) {
+            phases["libraries"] = {0.0, main->second.first};
+            phases.erase(main);
+        }
+        return phases;
+    }
+
 private:
     bool ReadSome(int timeoutMs) {
         pollfd wait{errors, POLLIN, 0};
@@ -233,6 +266,26 @@ void PrepareRoot(const fs::path& root) {
     std::ofstream(root / "config" / "Quorvel" / "quorvel.ini") << "[General]\nTrayHintShown=1\n";
 }
 
+/// The phases of every start of one benchmark, for the table after the run.
+struct StartRecord {
+    std::vector<double> reached; // milliseconds to the marker
+    std::map<std::string, std::vector<double>> begins;
+    std::map<std::string, std::vector<double>> durations;
+};
+std::map<std::string, StartRecord>& Records() {
+    static std::map<std::string, StartRecord> records;
+    return records;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void Report(benchmark::State& state, const std::vector<double>& values, const char* name) {
     double total = 0;
     double highest = 0;
@@ -248,15 +301,17 @@ void Report(benchmark::State& state, const std::vector<double>& values, const ch
 
 /// One start per iteration with `arguments` and `environment` until the program writes `marker`:
 /// the time to it, the processor time used by then, and the resident memory a moment later.
-void TimeStart(benchmark::State& state, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, const char* marker) {
+void TimeStart(benchmark::State& state, const char* recordName, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, const char* marker,
+               const char* programFile = QUORVEL_PROGRAM) {
     std::vector<double> memory;
     std::vector<double> cpu;
+    StartRecord& record = Records()[recordName];
     for (auto _ : state) {
         const quorvel::test::TempFolder root("quorvel-startup");
         PrepareRoot(root.Path());
         {
-            Program program(root.Path(), arguments, environment);
+            Program program(root.Path(), arguments, environment, programFile);
             const double seconds = program.SecondsUntil(marker);
             if (seconds < 0) {
                 state.SkipWithError(("no \"" + std::string(marker) + "\": " + program.Output()).c_str());
@@ -264,6 +319,11 @@ void TimeStart(benchmark::State& state, const std::vector<std::string>& argument
             }
             state.SetIterationTime(seconds);
             cpu.push_back(program.CpuMilliseconds());
+            record.reached.push_back(seconds * 1000.0);
+            for (const auto& [name, span] : program.Phases()) {
+                record.begins[name].push_back(span.first);
+                record.durations[name].push_back(span.second - span.first);
+            }
             program.WakeupsPerSecond(0.3);
             memory.push_back(program.ResidentMiB());
         }
@@ -275,16 +335,27 @@ void TimeStart(benchmark::State& state, const std::vector<std::string>& argument
 /// Start to the window drawn with the keyboard's assignments (the window opens when the keyboard is
 /// found).
 void BM_StartToWindowDrawn(benchmark::State& state) {
-    TimeStart(state, {"--simulate"}, {}, "window drawn");
+    TimeStart(state, "BM_StartToWindowDrawn", {"--simulate"}, {}, "window drawn");
 }
 BENCHMARK(BM_StartToWindowDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 /// Start with "/Start" to tray-ready. No keyboard: the window stays hidden, as it does behind a tray
 /// icon.
 void BM_StartToTrayReady(benchmark::State& state) {
-    TimeStart(state, {"--simulate", "/Start"}, {"DEVBRIDGE_SIM_ATTACHED=0"}, "window ready");
+    TimeStart(state, "BM_StartToTrayReady", {"--simulate", "/Start"}, {"DEVBRIDGE_SIM_ATTACHED=0"}, "window ready");
 }
 BENCHMARK(BM_StartToTrayReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+/// The yardstick: the least Qt Widgets program, to its window drawn and to its event loop running.
+void BM_MinimalProgramToWindowDrawn(benchmark::State& state) {
+    TimeStart(state, "BM_MinimalProgramToWindowDrawn", {}, {}, "window drawn", MINIMAL_PROGRAM);
+}
+BENCHMARK(BM_MinimalProgramToWindowDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_MinimalProgramToReady(benchmark::State& state) {
+    TimeStart(state, "BM_MinimalProgramToReady", {}, {}, "window ready", MINIMAL_PROGRAM);
+}
+BENCHMARK(BM_MinimalProgramToReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 /// Wake-ups per second of the whole process while nothing happens: the window hidden (no keyboard),
 /// and the window shown on an idle keyboard with the light switch off.
@@ -358,6 +429,74 @@ void BM_WindowClosedToProcessGone(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowClosedToProcessGone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
+/// Where the start's time goes, in the order the phases begin; the goal of each in milliseconds.
+struct PhaseGoal {
+    const char* name;
+    double goalMs;
+};
+constexpr PhaseGoal PHASE_GOALS[] = {
+    {"libraries", 30},      {"context", 2},
+    {"single instance", 2}, {"Qt application", 15},
+    {"window parts", 5},    {"skin background", 5},
+    {"device library", 3},  {"skin pictures", 8},
+    {"controls", 10},       {"named events", 2},
+    {"texts", 5},           {"tray", 3},
+    {"keyboard read", 20},  {"waiting for the window", 0},
+    {"keyboard load", 40},  {"skin pictures made", 5},
+    {"first paint", 20},
+};
+
+void PrintPhases(const char* title, const StartRecord& record) {
+    std::printf("\n%s: %.1f ms (median of %zu starts)\n", title, Median(record.reached), record.reached.size());
+    std::printf("  %-24s %10s %10s %10s\n", "phase", "begins", "takes", "goal");
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto& [name, begins] : record.begins) {
+        order.emplace_back(Median(begins), name);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [begin, name] : order) {
+        const auto goal = std::find_if(std::begin(PHASE_GOALS), std::end(PHASE_GOALS),
+                                       [&](const PhaseGoal& g) { return name == g.name; });
+        const double takes = Median(record.durations.at(name));
+        if (goal != std::end(PHASE_GOALS)) {
+            std::printf("  %-24s %10.1f %10.1f %10.1f%s\n", name.c_str(), begin, takes, goal->goalMs,
+                        takes > goal->goalMs ? "  over" : "");
+        } else {
+            std::printf("  %-24s %10.1f %10.1f %10s\n", name.c_str(), begin, takes, "-");
+        }
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto& records = Records();
+    const auto reached = [&](const char* name) {
+        const auto found = records.find(name);
+        return found == records.end() ? 0.0 : Median(found->second.reached);
+    };
+    const double yardstick = reached("BM_MinimalProgramToWindowDrawn");
+    for (const auto& [name, title] :
+         {std::pair{"BM_StartToWindowDrawn", "Start to the window drawn"},
+          std::pair{"BM_StartToTrayReady", "Start to tray-ready (/Start)"},
+          std::pair{"BM_MinimalProgramToWindowDrawn", "Minimal program to its window drawn"}}) {
+        if (const auto found = records.find(name); found != records.end()) {
+            PrintPhases(title, found->second);
+        }
+    }
+    if (yardstick > 0) {
+        std::printf("\nAgainst the minimal program's window drawn (%.1f ms):\n", yardstick);
+        std::printf("  tray-ready    %6.1f ms = %.2f x (goal 1.5 x)\n", reached("BM_StartToTrayReady"),
+                    reached("BM_StartToTrayReady") / yardstick);
+        std::printf("  window drawn  %6.1f ms = %.2f x (goal 2 x)\n", reached("BM_StartToWindowDrawn"),
+                    reached("BM_StartToWindowDrawn") / yardstick);
+    }
+    return 0;
+}

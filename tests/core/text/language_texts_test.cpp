@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -15,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LanguageFixture;
+using test::WriteFile;
 
 /// A program folder with English, German and Japanese files, each naming itself.
 class LanguageInForce : public ::testing::Test {
@@ -117,7 +119,7 @@ TEST_F(LanguageInForce, ALanguagesTextComesFromTheNearestFileAndMissingKeysFromE
     EXPECT_EQ(texts.LangText(SECTION_TEXT, "NOWHERE", 0x0407), "#Error");
     EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION", 0x0411), "日本語");
 
-    fs::remove(texts.LangFilePath(ENGLISH_LANGUAGE));
+    ASSERT_TRUE(fixture.AfterNotice([&] { fs::remove(texts.LangFilePath(ENGLISH_LANGUAGE)); }));
     EXPECT_EQ(texts.LangText(SECTION_TEXT, "ONLY_ENGLISH", 0x0407), "#Error");
     EXPECT_EQ(texts.LangText(SECTION_TEXT, "MAIN_CAPTION"), "#Error") << "the fixture's desktop is English";
 }
@@ -204,6 +206,46 @@ TEST_F(LangTextTest, EditsTakeEffectWithoutReparsingAnUnchangedFile) {
     EXPECT_EQ(texts.Text("MAIN_CAPTION"), "中文");
 }
 
+// The texts learn of changed files from the file system: once it has told of a change, the next
+// lookup sees it, whoever made it — a file rewritten, replaced, added or removed, or the setting
+// written by another program into a settings folder that did not exist yet.
+TEST_F(LangTextTest, TheNextLookupAfterTheNoticeOfAChangeSeesIt) {
+    fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=English\n");
+    ASSERT_TRUE(texts.FilesWatched()) << "the program folder cannot be watched here";
+    ASSERT_EQ(texts.Text("MAIN_CAPTION"), "English");
+    ASSERT_FALSE(fs::exists(fixture.settings->File().parent_path()));
+    SettingsStore anotherProgram(fixture.settings->File());
+    const fs::path english = texts.LangFilePath(ENGLISH_LANGUAGE);
+    const fs::path german = texts.LangFilePath(0x0407);
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* caption;
+    } steps[] = {
+        {"rewritten in place", [&] { WriteFile(english, "[TEXT]\nMAIN_CAPTION=Rewritten\n"); }, "Rewritten"},
+        {"replaced by a rename",
+         [&] {
+             WriteFile(fixture.root / "new.ini", "[TEXT]\nMAIN_CAPTION=Replaced\n");
+             fs::rename(fixture.root / "new.ini", english);
+         },
+         "Replaced"},
+        {"a German file added", [&] { WriteFile(german, "[TEXT]\nMAIN_CAPTION=Deutsch\n"); }, "Replaced"},
+        {"German chosen by another program",
+         [&] {
+             ASSERT_EQ(anotherProgram.WriteString(SettingsStore::GENERAL_SECTION, SettingsStore::LANGUAGE_VALUE, "de"),
+                       1);
+         },
+         "Deutsch"},
+        {"the German file removed", [&] { fs::remove(german); }, "Replaced"},
+        {"the English file removed", [&] { fs::remove(english); }, "#Error"},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(fixture.AfterNotice(step.make)) << step.change << ": no notice";
+        EXPECT_EQ(texts.Text("MAIN_CAPTION"), step.caption) << step.change;
+    }
+}
+
 // A missing language file is told with the file that was looked for; a language without a file of
 // its own looks for the English one.
 TEST(LanguageFileReport, NamesTheFileLookedForWhenItIsMissing) {
@@ -214,7 +256,7 @@ TEST(LanguageFileReport, NamesTheFileLookedForWhenItIsMissing) {
     fixture.WriteLanguageFile("[TEXT]\nMAIN_CAPTION=Quorvel\n");
     EXPECT_EQ(fixture.texts->MissingFileReport(), "");
     fixture.WriteLanguageFile(0x0804, "[TEXT]\nMAIN_CAPTION=Quorvel\n");
-    fs::remove(fixture.texts->LangFilePath(ENGLISH_LANGUAGE));
+    ASSERT_TRUE(fixture.AfterNotice([&] { fs::remove(fixture.texts->LangFilePath(ENGLISH_LANGUAGE)); }));
     EXPECT_EQ(fixture.texts->MissingFileReport(), "") << "the Chinese file is there";
 }
 

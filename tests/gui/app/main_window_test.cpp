@@ -16,6 +16,7 @@
 #include "gui/profiles/profile_ids.h"
 #include "gui/ui/CHyperLink.h"
 #include "gui/ui/CPngButton.h"
+#include "gui/ui/StateSurface.h"
 #include "gui/ui/WindowMessage.h"
 #include "named_event_probe.h"
 
@@ -593,6 +594,37 @@ TEST_F(MainWindowTest, SwitchButtonFlipsTheFlagAndItsCaption) {
     main.OnCommand(keyview::IDC_SWITCH);
     EXPECT_FALSE(main.KeyView().ColourMode());
     EXPECT_EQ(button->text(), Lang("MAIN_SWITCH_FUNCTION_TEXT"));
+}
+
+// A start that stays in the tray decodes no skin picture; once opened, the window is drawn from them:
+// its background, and each button from its own place in the state picture of its look.
+TEST_F(MainWindowTest, AWindowStartedHiddenIsDrawnFromTheSkinOnceOpened) {
+    constexpr int IDC_KEY_A = 1058;
+    CKaltruneDlg& main = StartWindow(true, true);
+    SettleDevice(1);
+    ASSERT_FALSE(main.isVisible());
+    EXPECT_TRUE(main.Background().isNull()) << "nothing is decoded for a window that is not shown";
+    main.OpenMainWindow();
+    ASSERT_SOON(main.isVisible());
+    EXPECT_EQ(main.Background().size(), main.size());
+    EXPECT_FALSE(main.WindowRegion().isEmpty());
+    const struct {
+        int id;
+        const char* picture;
+    } looks[] = {{IDC_KEY_A, "main_normal.jpg"}, {IDC_APPLY, "main_disable.jpg"}}; // Apply is disabled
+    for (const auto& look : looks) {
+        QImage picture;
+        QString error;
+        ASSERT_EQ(ui::LoadSkinImage(context->paths.skinFolder / look.picture, picture, error), 1) << look.picture;
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+        ui::CPngButton* button = main.Controls().Button(look.id);
+        ASSERT_NE(button, nullptr);
+        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QPoint inside : {QPoint(4, button->height() / 2), QPoint(button->width() - 5, 3)}) {
+            EXPECT_EQ(drawn.pixel(inside), picture.pixel(button->SourcePosition() - QPoint(1, 1) + inside))
+                << look.picture;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ScreenshotOfTheMainWindow) {
