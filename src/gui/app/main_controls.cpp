@@ -178,8 +178,7 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
     for (std::size_t n = 0; n < keyview::IDC_G_KEYS.size(); ++n) {
         char key[16];
         std::snprintf(key, sizeof(key), "FUNC_G%zu", n + 1);
-        // G6..G9 stay disabled as the template has them.
-        AddButton(key, keyview::IDC_G_KEYS[n], KEY_LOOKS)->setEnabled(static_cast<int>(n) < keyview::CAPTIONED_G_KEYS);
+        AddButton(key, keyview::IDC_G_KEYS[n], KEY_LOOKS);
     }
     for (int d = 0; d < 6; ++d) {
         char key[16];

@@ -7,8 +7,6 @@ namespace quorvel::keyview {
 
 /// G1..G9.
 inline constexpr std::array<int, 9> IDC_G_KEYS = {1000, 1001, 1002, 1003, 1004, 1140, 1141, 1142, 1143};
-/// The G keys that carry a caption (the bank letter and number); G6..G9 carry none.
-inline constexpr int CAPTIONED_G_KEYS = 5;
 inline constexpr int IDC_D1 = 1016; // D1..D6: 1016..1021
 inline constexpr int D_KEY_COUNT = 6;
 inline constexpr int IDC_F1 = 1010; // F1..F4: 1010..1013, the other flip group

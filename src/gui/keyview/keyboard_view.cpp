@@ -231,7 +231,7 @@ void KeyboardView::ShowBank(int bank) {
     const QChar letter = gKeyBank != 0 ? QLatin1Char('B') : QLatin1Char('A');
     for (int n = 0; n < G_KEY_COUNT; ++n) {
         if (ui::CPngButton* button = GKey(n)) {
-            button->setText(n < CAPTIONED_G_KEYS ? QStringLiteral("%1%2").arg(letter).arg(n + 1) : QString());
+            button->setText(QStringLiteral("%1%2").arg(letter).arg(n + 1));
         }
     }
     if (colourMode) {

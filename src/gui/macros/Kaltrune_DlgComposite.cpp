@@ -101,7 +101,8 @@ int Kaltrune_DlgComposite::Open(int controlId, bool macroEditor) {
         }
         return 0;
     }
-    macroOnly = controlId == IDC_G9 || macroEditor;
+    // G9 is set like every other G key; only the Macros button's editor is kept to the macro page.
+    macroOnly = macroEditor;
     // The macro editor edits macros only: no key's record is read, written or shown as selected.
     editsKey = !macroEditor;
     editIndex = index;

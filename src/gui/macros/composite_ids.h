@@ -56,7 +56,8 @@ inline constexpr int IDC_PAGE_PICTURE = 1033;
 inline constexpr int IDC_TITLE_PLATE = 1131;
 inline constexpr int IDC_TITLE = 1199;
 
-/// G9, whose button (and the main window's macro-edit button) opens the dialog for macros only.
+/// G9, whose record stands in for a key when the main window's macro-edit button opens the dialog
+/// for macros only.
 inline constexpr int IDC_G9 = 1143;
 
 // Messages the main window sends the dialog; their values are the ones every window of the program uses.

@@ -294,8 +294,8 @@ TEST_F(MainWindowTest, BankSwitchRelabelsTheGKeysAndWritesTheLeds) {
     const QString other = bank == 0 ? QStringLiteral("B") : QStringLiteral("A");
     ASSERT_SOON(gKey(0)->text() == other + QStringLiteral("1"));
     EXPECT_EQ(gKey(4)->text(), other + QStringLiteral("5"));
-    EXPECT_EQ(gKey(5)->text(), QString());
-    EXPECT_EQ(gKey(8)->text(), QString());
+    EXPECT_EQ(gKey(5)->text(), other + QStringLiteral("6"));
+    EXPECT_EQ(gKey(8)->text(), other + QStringLiteral("9"));
     EXPECT_TRUE(gKey(0)->IsSelected());
     EXPECT_FALSE(gKey(1)->IsSelected());
     std::uint8_t status[2] = {};

@@ -142,10 +142,9 @@ TEST_F(KeyboardViewTest, BankBShowsItsOwnGRecordsAndLeavesTheKeysAlone) {
     EXPECT_FALSE(G(1)->IsSelected());
 
     ShowBank(1);
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < 9; ++n) {
         EXPECT_EQ(G(n)->text(), QStringLiteral("B%1").arg(n + 1));
     }
-    EXPECT_EQ(G(5)->text(), QString());
     // The G buttons now show bank B's records, still named G1..G9.
     EXPECT_FALSE(G(0)->IsSelected());
     EXPECT_EQ(G(0)->toolTip(), QStringLiteral("G1"));

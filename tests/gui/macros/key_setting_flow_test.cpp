@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include <mutex>
 
@@ -167,6 +168,43 @@ TEST_F(KeySettingFlowTest, AssignmentsAndARecordedMacroReachTheKeyboardAndItsExp
     EXPECT_EQ(events[0][QStringLiteral("delayMs")].toInt(), 120);
     EXPECT_EQ(events[1][QStringLiteral("direction")].toString(), QStringLiteral("up"));
     EXPECT_EQ(events[2][QStringLiteral("code")].toInt(), 0x30);
+}
+
+// G6..G9 are set as G1..G5 are, G9 too: with the whole dialog, not its macro page alone.
+TEST_F(KeySettingFlowTest, G6ToG9AreSetWithTheWholeDialogAndReachTheKeyboard) {
+    StartWithKeyboard();
+    const struct {
+        int n; // 0-based G key
+        unsigned evdev;
+        KeyCode code;
+    } cases[] = {{5, EV_A, 0x1E}, {6, EV_B, 0x30}, {7, EV_C, 0x2E}, {8, EV_5, 0x06}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n + 1);
+        ui::CPngButton* g = window->KeyView().GKey(c.n);
+        ASSERT_TRUE(g->isEnabled());
+        EXPECT_EQ(g->text(), QStringLiteral("A%1").arg(c.n + 1));
+        QTest::mouseClick(g, Qt::LeftButton);
+        ASSERT_SOON(Dialog().isVisible() && Dialog().isActiveWindow());
+        EXPECT_FALSE(Dialog().MacroOnly());
+        for (const int page : {IDC_PAGE_KEY, IDC_PAGE_MACRO, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR}) {
+            EXPECT_TRUE(Control(page)->isEnabled()) << page;
+        }
+        EXPECT_TRUE(Control(IDC_KEY_NAME)->isVisible());
+        Tap(c.evdev);
+        Click(ui::IDOK);
+        EXPECT_TRUE(g->IsSelected());
+    }
+    ASSERT_EQ(window->ApplyEnabled(), 1);
+    window->OnCommand(IDC_APPLY);
+    ASSERT_EQ(window->ApplyEnabled(), 0);
+    KeyMatrix matrix{};
+    const std::vector<std::uint8_t> bytes = KeyMatrixOf(0);
+    std::copy(bytes.begin(), bytes.end(), matrix.begin());
+    for (const auto& c : cases) {
+        // The keyboard knows G key n + 1 of bank A by its factory entry 06 A2 n + 1.
+        EXPECT_EQ(DecodeSlotCode(EntryAt(matrix, PositionOf(static_cast<KeyCode>(0x200 + c.n)))), c.code)
+            << "G" << c.n + 1;
+    }
 }
 
 TEST_F(KeySettingFlowTest, EditingAPauseStopsARunningRecording) {
