@@ -78,6 +78,8 @@ bool KeyboardView::OnCommand(int id) {
         ToggleFlip();
         return true;
     case IDC_AB:
+        ShowOtherBank();
+        return true;
     case IDC_FLIP0:
     case IDC_LOCK_CAPS:
     case IDC_LOCK_NUM:
@@ -216,6 +218,14 @@ void KeyboardView::RefreshGKeyMarks() {
 }
 
 void KeyboardView::ShowBank(int bank) {
+    ShowGKeyBank(bank);
+}
+
+void KeyboardView::ShowOtherBank() {
+    ShowGKeyBank(gKeyBank != 0 ? 0 : 1);
+}
+
+void KeyboardView::ShowGKeyBank(int bank) {
     gKeyBank = bank != 0 ? 1 : 0;
     // The G buttons now stand for the other bank's records: their looks and their tooltips.
     RefreshGKeys();
@@ -227,6 +237,7 @@ void KeyboardView::ShowBank(int bank) {
         } else {
             ab->SetStateSurfaces(dark, dark, dark, dark, lit);
         }
+        ab->SetTooltip(QString::fromStdString(texts.Text(gKeyBank != 0 ? "MAIN_BANK_B_PROMPT" : "MAIN_BANK_A_PROMPT")));
     }
     const QChar letter = gKeyBank != 0 ? QLatin1Char('B') : QLatin1Char('A');
     for (int n = 0; n < G_KEY_COUNT; ++n) {

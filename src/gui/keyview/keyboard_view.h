@@ -62,8 +62,11 @@ public:
     void ResetAllKeys();
     /// WM_MAIN_LED: each G button is selected exactly when its record in the current bank has a kind.
     void RefreshGKeyMarks();
-    /// The keyboard changed its G-key bank to `bank` (0 = A, 1 = B).
+    /// The keyboard changed its G-key bank to `bank` (0 = A, 1 = B): the view shows that bank.
     void ShowBank(int bank);
+    /// The AB indicator's click: the G buttons show the other bank's records for editing. The
+    /// keyboard is told nothing; its own bank key still switches the bank it uses.
+    void ShowOtherBank();
     /// Colour-mark mode on or off: the key and G buttons show the picture of their colour mark.
     void ShowColourMarks(bool on);
     /// Every G button, key button and Fn loses its frame colour and its selected look.
@@ -79,6 +82,7 @@ public:
     bool ColourMode() const { return colourMode; }
     /// Sets the Switch flag and the Switch button's caption and shows the marks or the assignments.
     void SetColourMode(bool on);
+    /// The G-key bank the G buttons show and edit (0 = A, 1 = B).
     int Bank() const { return gKeyBank; }
     /// The flip setting: 0 (F1..F4 shown) or 1 (D1..D6), as kept in the settings.
     int FlipSetting() const { return flip; }
@@ -105,6 +109,8 @@ private:
     KeyAction ShownRecord(unsigned index);
     /// The G buttons' looks and tooltips for the records of the current bank.
     void RefreshGKeys();
+    /// The G buttons, their captions and the AB indicator for `bank`.
+    void ShowGKeyBank(int bank);
     void PlaceArrow(int arrowId, bool left, bool lit);
 
     ui::CBaseDialog& window;

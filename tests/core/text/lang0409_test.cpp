@@ -88,6 +88,8 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_APPLY_MACROS_NOT_KEPT",
     "MAIN_APPLY_NOT_READ",
     "MAIN_APPLY_PROMPT",
+    "MAIN_BANK_A_PROMPT",
+    "MAIN_BANK_B_PROMPT",
     "MAIN_BACKUP_FAILED",
     "MAIN_BACKUP_NOT_READ",
     "MAIN_CACHE_FAILED",
@@ -221,7 +223,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 136u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 138u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -5,6 +5,7 @@
 #include "key_setting_fixture.h"
 
 #include "gui/app/main_ids.h"
+#include "gui/keyview/key_view_ids.h"
 #include "gui/macros/composite_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/CReportCtrl.h"
@@ -205,6 +206,50 @@ TEST_F(KeySettingFlowTest, G6ToG9AreSetWithTheWholeDialogAndReachTheKeyboard) {
         EXPECT_EQ(DecodeSlotCode(EntryAt(matrix, PositionOf(static_cast<KeyCode>(0x200 + c.n)))), c.code)
             << "G" << c.n + 1;
     }
+}
+
+// A click on the AB indicator shows bank B for editing without telling the keyboard: a G key set
+// there reaches bank B's key in the keyboard's memory, and bank A's stays as it was.
+TEST_F(KeySettingFlowTest, TheBankIndicatorShowsTheOtherBankForEditingAndItsKeysReachTheKeyboard) {
+    StartWithKeyboard();
+    keyview::KeyboardView& view = window->KeyView();
+    ui::CPngButton* ab = window->Item<ui::CPngButton>(keyview::IDC_AB);
+    ASSERT_EQ(view.Bank(), 0);
+    EXPECT_EQ(ab->toolTip(), Lang("MAIN_BANK_A_PROMPT"));
+    const std::uint32_t reports = SimControl::Get().commandReportCount();
+    QTest::mouseClick(ab, Qt::LeftButton);
+    EXPECT_EQ(view.Bank(), 1);
+    EXPECT_EQ(ab->toolTip(), Lang("MAIN_BANK_B_PROMPT"));
+    EXPECT_EQ(view.GKey(0)->text(), QStringLiteral("B1"));
+    EXPECT_EQ(Session().Link()->Bank(), 0) << "the keyboard's own bank stays";
+    EXPECT_EQ(SimControl::Get().commandReportCount(), reports) << "the keyboard is told nothing";
+
+    QTest::mouseClick(view.GKey(0), Qt::LeftButton);
+    ASSERT_SOON(Dialog().isVisible() && Dialog().isActiveWindow());
+    EXPECT_EQ(Dialog().EditIndex(), GKeyRecordIndex(0, 1));
+    Tap(EV_C);
+    Click(ui::IDOK);
+    window->OnCommand(IDC_APPLY);
+    ASSERT_EQ(window->ApplyEnabled(), 0);
+    KeyMatrix matrix{};
+    const std::vector<std::uint8_t> bytes = KeyMatrixOf(0);
+    std::copy(bytes.begin(), bytes.end(), matrix.begin());
+    EXPECT_EQ(DecodeSlotCode(EntryAt(matrix, PositionOf(0x209))), 0x2E) << "G1 of bank B sends C";
+    EXPECT_EQ(DecodeSlotCode(EntryAt(matrix, PositionOf(0x200))), 0x200) << "G1 of bank A is itself";
+
+    // Back on bank A, whose G1 has nothing set.
+    QTest::mouseClick(ab, Qt::LeftButton);
+    EXPECT_EQ(view.Bank(), 0);
+    EXPECT_EQ(view.GKey(0)->text(), QStringLiteral("A1"));
+    EXPECT_FALSE(view.GKey(0)->IsSelected());
+    // The keyboard's bank key still brings the view to the bank the keyboard uses.
+    SimControl::Get().raiseConsumerEvent(0x02FF);
+    ASSERT_SOON(view.Bank() == 1);
+    EXPECT_TRUE(view.GKey(0)->IsSelected());
+    EXPECT_EQ(ab->toolTip(), Lang("MAIN_BANK_B_PROMPT"));
+    // The keyboard, shared by the tests, goes back to bank A.
+    SimControl::Get().raiseConsumerEvent(0x02FF);
+    ASSERT_SOON(view.Bank() == 0 && Session().Link()->Bank() == 0);
 }
 
 TEST_F(KeySettingFlowTest, EditingAPauseStopsARunningRecording) {
