@@ -331,12 +331,14 @@ void addKeyboard(DialogLayout& d) {
         add(d, QString("FUNC_D%1").arg(n + 1), QRect(kMainBlockX + n * kUnit + kKeyInset, kStripTop, 40, kStripHeight),
             Role::ExtraKey, QString("D%1").arg(n + 1));
     }
+    // The flip controls keep their places for skins that draw them; this one does not, since the
+    // program shows none (D1..D6 can never take the place of F1..F4).
     const int flipX = kMainBlockX + 6 * kUnit + 16;
-    add(d, "FLIP_1", QRect(flipX, kStripTop, 32, kStripHeight), Role::FlipButton, "swap");
+    add(d, "FLIP_1", QRect(flipX, kStripTop, 32, kStripHeight), Role::Hidden);
     add(d, "LEFT_ARROW", QRect(flipX + 36, kStripTop, 18, kStripHeight), Role::Arrow);
-    add(d, "FLIP_0", QRect(flipX + 58, kStripTop, 72, kStripHeight), Role::FlipLed);
+    add(d, "FLIP_0", QRect(flipX + 58, kStripTop, 72, kStripHeight), Role::Hidden);
     add(d, "RIGHT_ARROW", QRect(flipX + 134, kStripTop, 18, kStripHeight), Role::Arrow);
-    add(d, "FLIP_2", QRect(flipX + 156, kStripTop, 32, kStripHeight), Role::FlipButton, "swap");
+    add(d, "FLIP_2", QRect(flipX + 156, kStripTop, 32, kStripHeight), Role::Hidden);
 
     add(d, "FUNC_SWITCH", QRect(kNavX - 16 - 156, kStripTop, 156, kStripHeight), Role::SwitchButton);
     add(d, "FUNC_MACRO", QRect(kNavX + kKeyInset, kStripTop, 3 * kUnit - 2 * kKeyInset, kStripHeight), Role::Button);

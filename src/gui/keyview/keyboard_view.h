@@ -1,7 +1,6 @@
 // KeyboardView: the keyboard drawn on the main window — the 104 key buttons, G1..G9, D1..D6, Fn, the
-// lock and bank indicators and the flip controls. It shows which keys of the active profile carry an
-// assignment and what it is, follows the G-key bank and the flip setting, shows the colour marks, and
-// sends key clicks where they belong.
+// lock and bank indicators. It shows which keys of the active profile carry an assignment and what it
+// is, follows the G-key bank, shows the colour marks, and sends key clicks where they belong.
 #pragma once
 
 #include "model/keycodes.h"
@@ -13,7 +12,6 @@
 namespace quorvel {
 struct CoreContext;
 class LanguageTexts;
-class SettingsStore;
 } // namespace quorvel
 
 namespace quorvel::ui {
@@ -24,19 +22,15 @@ struct MainPictures;
 
 namespace quorvel::keyview {
 
-/// The settings value (section PROFILES) holding which key group the top row shows: "0" F1..F4, "1" D1..D6.
-inline constexpr const char* FLIP_SETTING = "Flip";
-
 class KeyboardView : public QObject {
     Q_OBJECT
 
 public:
     /// Works on the controls `window` placed (found by their ids). Everything given must outlive the view.
-    KeyboardView(ui::CBaseDialog& window, ui::MainPictures& pictures, CoreContext& core, const LanguageTexts& texts,
-                 SettingsStore& settings);
+    KeyboardView(ui::CBaseDialog& window, ui::MainPictures& pictures, CoreContext& core, const LanguageTexts& texts);
 
-    /// Once the window has placed its controls: the draw hooks, the bank's captions, the flip groups
-    /// and the Switch caption.
+    /// Once the window has placed its controls: the draw hooks, the bank's captions, D1..D6 and the
+    /// Switch caption.
     void Initialise(int bank);
 
     /// A command of the window: true when `id` is one of the view's controls (it has then been handled).
@@ -49,10 +43,9 @@ public:
     void ShowKeyAssignment(ui::CPngButton* button, KeyCode code, const KeyAction& record);
     /// The same for G button `n`, named "G1".."G9" in both banks.
     void ShowGKeyAssignment(ui::CPngButton* button, int n, const KeyAction& record);
-    /// Re-shows the G buttons of the current bank and all key buttons from the active profile, then
-    /// the flip groups.
+    /// Re-shows the G buttons of the current bank and all key buttons from the active profile.
     void RefreshKeyView();
-    /// RefreshKeyView() without the flip groups (after the key-setting dialog applied).
+    /// The same as RefreshKeyView() (after the key-setting dialog applied).
     void RefreshKeyTooltips();
     /// Shows the button of record `index` of a profile block (a G record of the current bank or a key
     /// row) as unassigned.
@@ -71,11 +64,7 @@ public:
     void ShowColourMarks(bool on);
     /// Every G button, key button and Fn loses its frame colour and its selected look.
     void ClearKeyButtonLooks();
-    /// Flip1 and Flip2: the top row switches between F1..F4 and D1..D6; the choice is kept.
-    void ToggleFlip();
-    /// The flip groups for the kept setting.
-    void ApplyFlip();
-    /// Called after the AB indicator, Enter, Flip0, Flip1 or Flip2 drew itself.
+    /// Called after the AB indicator or Enter drew itself.
     void KeyViewDrawHook(QWidget* button, bool normalLook);
 
     /// The Switch flag: key clicks toggle colour marks instead of setting assignments.
@@ -84,8 +73,6 @@ public:
     void SetColourMode(bool on);
     /// The G-key bank the G buttons show and edit (0 = A, 1 = B).
     int Bank() const { return gKeyBank; }
-    /// The flip setting: 0 (F1..F4 shown) or 1 (D1..D6), as kept in the settings.
-    int FlipSetting() const { return flip; }
     /// The lighting panel's switch: key clicks paint key colours while it is on.
     void SetLightSwitch(bool on);
 
@@ -111,19 +98,16 @@ private:
     void RefreshGKeys();
     /// The G buttons, their captions and the AB indicator for `bank`.
     void ShowGKeyBank(int bank);
-    void PlaceArrow(int arrowId, bool left, bool lit);
+    /// D1..D6: shown, but the keyboard keeps no setting for them; their tips say so.
+    void ShowDKeys();
 
     ui::CBaseDialog& window;
     ui::MainPictures& pictures; // the colour-mark pictures are loaded when first shown
     CoreContext& core;
     const LanguageTexts& texts;
-    SettingsStore& settings;
     int gKeyBank = 0;
     bool colourMode = false;
     bool lightSwitch = false;
-    int flip = 0;
-    QString leftArrowKey;  // the BUTTONINFO2 key the left arrow shows now
-    QString rightArrowKey; // and the right one
 };
 
 } // namespace quorvel::keyview

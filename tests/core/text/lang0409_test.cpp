@@ -95,6 +95,7 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_CACHE_FAILED",
     "MAIN_CAPTION",
     "MAIN_CLOSE_PROMPT",
+    "MAIN_D_KEY_PROMPT",
     "MAIN_DEFAULT_MATRIX_PROMPT",
     "MAIN_EXIT_APPLY",
     "MAIN_EXIT_DISCARD",
@@ -180,6 +181,7 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"MAIN_PROMPT_DEFAULT_LIGHTING", 's'},
     {"PROFILE_RESTORE_CONFIRM", 's'},
     {"PROFILE_LIST_NOT_SAVED", 's'},
+    {"MAIN_D_KEY_PROMPT", 's'},
 };
 
 struct Lookup {
@@ -223,7 +225,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 138u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 139u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -29,6 +29,7 @@ using keyview::IDC_G_KEYS;
 
 constexpr int IDC_KEY_A = 1058;
 constexpr int IDC_KEY_B = 1075;
+constexpr int IDC_KEY_F1 = 1010; // F1..F4: 1010..1013
 constexpr KeyCode CODE_A = 0x1E;
 constexpr KeyCode CODE_B = 0x30;
 
@@ -217,19 +218,17 @@ TEST_F(KeyboardViewTest, ClicksGoToTheKeySettingHookOrToThePainterAndFnNeverSets
     CKaltruneDlg& main = Start();
     QSignalSpy setting(&main.KeyView(), &keyview::KeyboardView::keySettingRequested);
     QSignalSpy painting(&main.KeyView(), &keyview::KeyboardView::paintKeyRequested);
-    // D1..D6 take the place of F1..F4 once flipped.
-    QTest::mouseClick(Key(keyview::IDC_FLIP1), Qt::LeftButton);
-    ASSERT_TRUE(Key(keyview::IDC_D1)->isEnabled());
     const struct {
         bool lightSwitch;
         int id;
         bool setting;
         bool painting;
     } cases[] = {
-        {false, IDC_KEY_A, true, false},       {false, IDC_G_KEYS[0], true, false},
-        {false, keyview::IDC_D1, true, false}, {false, keyview::IDC_FN, false, false},
-        {true, IDC_KEY_A, false, true},        {true, IDC_G_KEYS[0], true, false},
-        {true, keyview::IDC_D1, false, true},  {true, keyview::IDC_FN, false, true},
+        {false, IDC_KEY_A, true, false},        {false, IDC_G_KEYS[0], true, false},
+        {false, keyview::IDC_D1, false, false}, {false, keyview::IDC_FN, false, false},
+        {false, IDC_KEY_F1, true, false},       {true, IDC_KEY_A, false, true},
+        {true, IDC_G_KEYS[0], true, false},     {true, keyview::IDC_D1, false, false},
+        {true, keyview::IDC_FN, false, true},
     };
     for (const auto& c : cases) {
         setting.clear();
@@ -322,33 +321,31 @@ TEST_F(KeyboardViewTest, ColourMarksSendNothingAndSurviveARestart) {
     EXPECT_TRUE(Key(IDC_KEY_A)->IsSelected()) << "what the keyboard holds wins";
 }
 
-TEST_F(KeyboardViewTest, TheFlipSettingSurvivesARestart) {
-    Start();
-    const auto showsD = [this] {
-        return Key(keyview::IDC_D1)->isEnabled() && !Key(keyview::IDC_F1)->isEnabled() &&
-               Key(keyview::IDC_FLIP0)->IsSelected();
-    };
-    const auto showsF = [this] {
-        return !Key(keyview::IDC_D1)->isEnabled() && Key(keyview::IDC_F1 + 3)->isEnabled() &&
-               !Key(keyview::IDC_FLIP0)->IsSelected();
-    };
-    ASSERT_TRUE(showsF());
-    // The arrows beside the flip buttons point at the group they bring in.
-    window->grab();
-    const QPoint down = Key(keyview::IDC_LEFT_ARROW)->SourcePosition();
-    QTest::mouseClick(Key(keyview::IDC_FLIP1), Qt::LeftButton);
-    EXPECT_TRUE(showsD());
-    EXPECT_EQ(context->settings.ReadString(SettingsStore::PROFILES_SECTION, keyview::FLIP_SETTING, ""), "1");
-    window->grab();
-    EXPECT_NE(Key(keyview::IDC_LEFT_ARROW)->SourcePosition(), down);
-
-    ASSERT_SOON(Session().HandlingsInProgress() == 0);
-    window.reset();
-    Start();
-    EXPECT_TRUE(showsD());
-    QTest::mouseClick(Key(keyview::IDC_FLIP2), Qt::LeftButton);
-    EXPECT_TRUE(showsF());
-    EXPECT_EQ(context->settings.ReadString(SettingsStore::PROFILES_SECTION, keyview::FLIP_SETTING, ""), "0");
+// F1..F4 can always be set: no flip control takes them out of use for D1..D6, not even a flip kept
+// by an earlier version. D1..D6, which nothing can set or paint, are disabled and say why.
+TEST_F(KeyboardViewTest, F1ToF4StaySettableAndD1ToD6SayWhyTheyCannotBeSet) {
+    context->settings.WriteString(SettingsStore::PROFILES_SECTION, "Flip", "1");
+    CKaltruneDlg& main = Start();
+    for (const int flipControl : {1129, 1130, 1131, 1132, 1133}) {
+        EXPECT_EQ(main.GetDlgItem(flipControl), nullptr) << flipControl;
+    }
+    QSignalSpy setting(&main.KeyView(), &keyview::KeyboardView::keySettingRequested);
+    for (int f = 0; f < 4; ++f) {
+        ASSERT_TRUE(Key(IDC_KEY_F1 + f)->isEnabled()) << "F" << f + 1;
+        QTest::mouseClick(Key(IDC_KEY_F1 + f), Qt::LeftButton);
+        main.KeySetting().CloseIfOpen();
+    }
+    EXPECT_EQ(setting.count(), 4);
+    for (int d = 0; d < keyview::D_KEY_COUNT; ++d) {
+        ui::CPngButton* key = Key(keyview::IDC_D1 + d);
+        EXPECT_FALSE(key->isEnabled());
+        const QString name = QStringLiteral("D%1").arg(d + 1);
+        EXPECT_EQ(key->toolTip(), Lang("MAIN_D_KEY_PROMPT").replace(QStringLiteral("%s"), name));
+    }
+    // The colour-mark mode leaves them as they are.
+    QTest::mouseClick(Key(keyview::IDC_SWITCH), Qt::LeftButton);
+    EXPECT_FALSE(Key(keyview::IDC_D1)->isEnabled());
+    EXPECT_FALSE(Key(keyview::IDC_D1)->IsMarkEnabled());
 }
 
 TEST_F(KeyboardViewTest, ScreenshotWithAssignments) {
