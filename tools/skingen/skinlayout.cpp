@@ -339,6 +339,9 @@ void addKeyboard(DialogLayout& d) {
     add(d, "FLIP_0", QRect(flipX + 58, kStripTop, 72, kStripHeight), Role::Hidden);
     add(d, "RIGHT_ARROW", QRect(flipX + 134, kStripTop, 18, kStripHeight), Role::Arrow);
     add(d, "FLIP_2", QRect(flipX + 156, kStripTop, 32, kStripHeight), Role::Hidden);
+    // In their room the view says what key clicks do while the lighting is edited.
+    const int hintX = kMainBlockX + 6 * kUnit + 6;
+    add(d, "KEY_VIEW_HINT", QRect(hintX, kStripTop - 5, kNavX - 16 - 156 - 8 - hintX, kStripHeight + 10), Role::Label);
 
     add(d, "FUNC_SWITCH", QRect(kNavX - 16 - 156, kStripTop, 156, kStripHeight), Role::SwitchButton);
     add(d, "FUNC_MACRO", QRect(kNavX + kKeyInset, kStripTop, 3 * kUnit - 2 * kKeyInset, kStripHeight), Role::Button);

@@ -80,8 +80,8 @@ void CKaltruneDlg::ConnectParts() {
     connect(&profileControls, &ProfileControls::profileChosen, &lightingPanel, &lighting::LightingPanel::ShowProfile);
     connect(&profileControls, &ProfileControls::lightingDefaultsRequested, &lightingPanel,
             [this] { lightingPanel.RestoreLightingDefaults(); });
-    connect(&lightingPanel, &lighting::LightingPanel::lightSwitchChanged, &keyView,
-            &keyview::KeyboardView::SetLightSwitch);
+    connect(&lightingPanel, &lighting::LightingPanel::keyClicksChanged, &keyView,
+            [this] { keyView.SetLightSwitch(lightingPanel.LightSwitch(), lightingPanel.KeyClicksPaint()); });
     connect(&profileControls, &ProfileControls::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
     // The profile manager closes when the keyboard goes away and before the program ends.
     AddChildDialog([this] { return profileControls.CloseManagerIfOpen(); });

@@ -36,6 +36,7 @@ const QString BUTTON_FACE = QStringLiteral("Arial Unicode MS");
 const QString VERSION_FACE = QStringLiteral("Verdana Unicode MS");
 constexpr double BUTTON_POINTS = 10;
 constexpr double LABEL_POINTS = 10;
+constexpr double HINT_POINTS = 8;
 constexpr int SWITCH_TEXT_MARGIN = 10;
 constexpr int PROFILE_NAME_MARGIN_LEFT = 6;
 constexpr int PROFILE_NAME_MARGIN_RIGHT = 42;
@@ -198,6 +199,14 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
     // The bank indicator is clicked to show the other bank. The skin's flip controls (FLIP_0..2 and
     // their arrows) are not placed: they only took F1..F4 out of use for D1..D6, which nothing can set.
     AddButton("LOCK_AB", keyview::IDC_AB, LED_LOOKS);
+    auto* hint = new ui::ColorStatic(window);
+    hint->setFont(ui::SkinFont(BUTTON_FACE, HINT_POINTS));
+    hint->SetTextColour(TEXT_COLOURS[2]);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hint->setWordWrap(true);
+    ui::PlaceControl(hint, ini, "BUTTONINFO", "KEY_VIEW_HINT");
+    hint->hide();
+    window->RegisterControl(keyview::IDC_KEY_HINT, hint);
 
     // Lighting panel.
     for (const lighting::LightingControl& control : lighting::LightingControlTable) {

@@ -18,5 +18,7 @@ inline constexpr int IDC_LOCK_SCROLL = 1127;
 inline constexpr int IDC_AB = 1128;
 /// The view switch: key clicks set assignments, or toggle colour marks.
 inline constexpr int IDC_SWITCH = 1144;
+/// The hint on the view that says what key clicks do while the lighting is edited.
+inline constexpr int IDC_KEY_HINT = 1222;
 
 } // namespace quorvel::keyview

@@ -12,6 +12,8 @@
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/main_pictures.h"
 
+#include <QLabel>
+
 #include <algorithm>
 #include <mutex>
 
@@ -93,8 +95,16 @@ void KeyboardView::DispatchKeyClick(int id) {
     }
 }
 
-void KeyboardView::SetLightSwitch(bool on) {
+void KeyboardView::SetLightSwitch(bool on, bool paints) {
     lightSwitch = on;
+    // The switch is kept across starts: a user who finds clicks doing nothing is told why, where the
+    // keys are.
+    if (auto* hint = window.Item<QLabel>(IDC_KEY_HINT)) {
+        hint->setText(
+            on ? QString::fromStdString(texts.Text(paints ? "MAIN_LIGHT_SWITCH_PAINT_HINT" : "MAIN_LIGHT_SWITCH_HINT"))
+               : QString());
+        hint->setVisible(on);
+    }
 }
 
 void KeyboardView::SetColourMode(bool on) {

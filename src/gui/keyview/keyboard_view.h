@@ -73,8 +73,9 @@ public:
     void SetColourMode(bool on);
     /// The G-key bank the G buttons show and edit (0 = A, 1 = B).
     int Bank() const { return gKeyBank; }
-    /// The lighting panel's switch: key clicks paint key colours while it is on.
-    void SetLightSwitch(bool on);
+    /// The lighting panel's switch: while it is on, key clicks set no assignment; they paint the key
+    /// when `paints` (the Custom effect), else they do nothing. The hint on the view says which.
+    void SetLightSwitch(bool on, bool paints = false);
 
     ui::CPngButton* GKey(int n) const;
     ui::CPngButton* Button(int id) const;

@@ -42,6 +42,11 @@ LightingPanel::LightingPanel(ui::CBaseDialog& window_, CoreContext& core_)
 
 void LightingPanel::Initialise() {
     pictures.Load(window.SkinFolder());
+    // The switch edits the lighting; it never turns the keyboard's lights off, and while it is on a
+    // key click sets nothing, which the tip says where the switch is.
+    if (auto* lightSwitch = window.Item<ui::PictureButton>(IDC_LIGHT_SWITCH)) {
+        lightSwitch->setToolTip(QString::fromStdString(core.texts.Text("MAIN_LIGHT_SWITCH_PROMPT")));
+    }
     if (auto* brightness = window.Item<ui::CBitmapSlider>(IDC_BRIGHTNESS_SLIDER)) {
         brightness->SetRange(0, BRIGHTNESS_MAX);
         brightness->SetPageSize(SLIDER_PAGE);
@@ -128,7 +133,6 @@ void LightingPanel::SetCurrentProfile(int profile) {
 }
 
 int LightingPanel::LoadLightingFromDevice(LightingLoad how) {
-    const bool wasOn = state.lightSwitch;
     if (auto* effects = window.Item<QComboBox>(IDC_EFFECT_COMBO)) {
         effects->clear();
     }
@@ -138,9 +142,7 @@ int LightingPanel::LoadLightingFromDevice(LightingLoad how) {
     if (how == LightingLoad::Arrival) {
         userModes.FillUserModeCombo(state.currentProfile, UserModeOffered());
     }
-    if (state.lightSwitch != wasOn) {
-        emit lightSwitchChanged(state.lightSwitch);
-    }
+    emit keyClicksChanged();
     // What could not be read stays as it was shown; the user hears that it may be out of date.
     if (result == LIGHTING_LOAD_BUSY) {
         core.prompts.Inform(core.Text("MAIN_KEYBOARD_BUSY") + "\n\n" + core.Text("MAIN_LIGHTING_READ_FAILED"));
@@ -194,6 +196,7 @@ void LightingPanel::RefreshLightingPanel() {
     }
     PlaceDirectionControls(state.settings.mode);
     preview.SettingsChanged();
+    emit keyClicksChanged();
 }
 
 void LightingPanel::LoadProfile(int slot) {
@@ -335,6 +338,7 @@ void LightingPanel::OnEffectSelChange(int index) {
     }
     ApplyModeVisibility(mode);
     preview.SettingsChanged();
+    emit keyClicksChanged();
 }
 
 void LightingPanel::OnSliderMoved(int id, int position) {
@@ -435,12 +439,16 @@ void LightingPanel::SetLightSwitch(bool on) {
     } else {
         HideLightingPanel();
     }
-    emit lightSwitchChanged(on);
+    emit keyClicksChanged();
     preview.SettingsChanged();
 }
 
+bool LightingPanel::KeyClicksPaint() const {
+    return state.lightSwitch && state.settings.mode == USER_LIGHTING_MODE;
+}
+
 void LightingPanel::PaintKey(int controlId) {
-    if (!state.lightSwitch || state.settings.mode != USER_LIGHTING_MODE) {
+    if (!KeyClicksPaint()) {
         return;
     }
     userModes.PaintKey(controlId);
@@ -472,6 +480,7 @@ void LightingPanel::RestoreLightingDefaults() {
     WriteDefaultLighting(core.device, state.currentProfile);
     ApplyModeVisibility(defaults.mode);
     preview.SettingsChanged();
+    emit keyClicksChanged();
 }
 
 } // namespace quorvel::lighting

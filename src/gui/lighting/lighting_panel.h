@@ -96,13 +96,17 @@ public:
     int CurrentProfile() const { return state.currentProfile; }
     void SetCurrentProfile(int profile);
     bool LightSwitch() const { return state.lightSwitch; }
+    /// Whether a click on a key paints it now: the switch on and the Custom effect chosen.
+    bool KeyClicksPaint() const;
     const LightingPanelState& State() const { return state; }
     const LightingRecords& Records() const { return state.records; }
     const QTimer& PreviewTimer() const { return preview.Clock(); }
     UserModeGroup& UserModes() { return userModes; }
 
 signals:
-    void lightSwitchChanged(bool on);
+    /// The switch or the effect may have changed what a click on a key does (LightSwitch(),
+    /// KeyClicksPaint()).
+    void keyClicksChanged();
 
 private:
     void LoadProfile(int slot);

@@ -104,6 +104,9 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_HELP_PROMPT",
     "MAIN_KEYBOARD_BUSY",
     "MAIN_LIGHTING_READ_FAILED",
+    "MAIN_LIGHT_SWITCH_HINT",
+    "MAIN_LIGHT_SWITCH_PAINT_HINT",
+    "MAIN_LIGHT_SWITCH_PROMPT",
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
     "MAIN_NO_ACCESS_PROMPT",
@@ -225,7 +228,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 139u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 142u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

@@ -1,8 +1,9 @@
 // The keyboard view on the main window: what the keys show of the keyboard's assignments, the G-key
-// banks, the colour marks, the flip setting and where key clicks go.
+// banks, the colour marks, D1..D6, and where key clicks go and what the view says of them.
 #include "app_fixture.h"
 #include "wait_for.h"
 
+#include "lighting/lighting_block.h"
 #include "model/assignment_text.h"
 #include "model/keycodes.h"
 #include "model/profile_image.h"
@@ -13,10 +14,13 @@
 #include "gui/app/main_ids.h"
 #include "gui/keyview/key_button_table.h"
 #include "gui/keyview/key_view_ids.h"
+#include "gui/lighting/lighting_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/StateSurface.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -346,6 +350,54 @@ TEST_F(KeyboardViewTest, F1ToF4StaySettableAndD1ToD6SayWhyTheyCannotBeSet) {
     QTest::mouseClick(Key(keyview::IDC_SWITCH), Qt::LeftButton);
     EXPECT_FALSE(Key(keyview::IDC_D1)->isEnabled());
     EXPECT_FALSE(Key(keyview::IDC_D1)->IsMarkEnabled());
+}
+
+// While the Lighting switch is on a click on a key sets nothing: the view says so and what a click
+// does instead, also at once after a start that finds the switch left on.
+TEST_F(KeyboardViewTest, TheViewSaysWhatKeyClicksDoWhileTheLightingIsEdited) {
+    const auto open = [this]() -> CKaltruneDlg& {
+        CKaltruneDlg& main = Start();
+        main.OpenMainWindow();
+        EXPECT_SOON(main.isVisible());
+        return main;
+    };
+    CKaltruneDlg* main = &open();
+    const auto hint = [&main] { return main->Item<QLabel>(keyview::IDC_KEY_HINT); };
+    ASSERT_NE(hint(), nullptr);
+    EXPECT_FALSE(hint()->isVisible());
+    QWidget* lightSwitch = main->GetDlgItem(lighting::IDC_LIGHT_SWITCH);
+    EXPECT_EQ(lightSwitch->toolTip(), Lang("MAIN_LIGHT_SWITCH_PROMPT"));
+    QTest::mouseClick(lightSwitch, Qt::LeftButton);
+    ASSERT_TRUE(main->Lighting().LightSwitch());
+    ASSERT_NE(main->Lighting().State().settings.mode, USER_LIGHTING_MODE);
+    EXPECT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->text(), Lang("MAIN_LIGHT_SWITCH_HINT"));
+    QTest::mouseClick(Key(IDC_KEY_A), Qt::LeftButton);
+    EXPECT_FALSE(main->KeySetting().isVisible());
+    Shoot("main_light_switch_hint.png");
+
+    // With the Custom effect a click paints the key.
+    auto* effects = main->Item<QComboBox>(lighting::IDC_EFFECT_COMBO);
+    const int custom = main->Lighting().State().modeTable.IndexOfMode(USER_LIGHTING_MODE);
+    ASSERT_GE(custom, 0);
+    effects->setCurrentIndex(custom);
+    emit effects->activated(custom);
+    ASSERT_EQ(main->Lighting().State().settings.mode, USER_LIGHTING_MODE);
+    EXPECT_EQ(hint()->text(), Lang("MAIN_LIGHT_SWITCH_PAINT_HINT"));
+
+    // The switch is kept: the next start says it before any click.
+    ASSERT_SOON(Session().HandlingsInProgress() == 0);
+    window.reset();
+    main = &open();
+    ASSERT_TRUE(main->Lighting().LightSwitch());
+    EXPECT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->text(), Lang("MAIN_LIGHT_SWITCH_PAINT_HINT"));
+    QTest::mouseClick(main->GetDlgItem(lighting::IDC_LIGHT_SWITCH), Qt::LeftButton);
+    ASSERT_FALSE(main->Lighting().LightSwitch());
+    EXPECT_FALSE(hint()->isVisible());
+    QTest::mouseClick(Key(IDC_KEY_A), Qt::LeftButton);
+    EXPECT_SOON(main->KeySetting().isVisible());
+    main->KeySetting().CloseIfOpen();
 }
 
 TEST_F(KeyboardViewTest, ScreenshotWithAssignments) {
