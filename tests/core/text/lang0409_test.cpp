@@ -37,6 +37,9 @@ const char* const NAMED_TEXT_KEYS[] = {
     "G_KEY_OF_BANK_B",
     "GUANYU_BANQUAN",
     "GUANYU_JIESHAO",
+    "HELP_MISSING",
+    "HELP_OPEN_IN_BROWSER",
+    "HELP_TITLE",
     "IDS_MACRO_KB_KEY",
     "IDS_MACRO_MOU_KEY",
     "IDS_TrayTip_Keyboard",
@@ -185,6 +188,7 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"PROFILE_RESTORE_CONFIRM", 's'},
     {"PROFILE_LIST_NOT_SAVED", 's'},
     {"MAIN_D_KEY_PROMPT", 's'},
+    {"HELP_MISSING", 's'},
 };
 
 struct Lookup {
@@ -228,7 +232,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 142u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 145u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;

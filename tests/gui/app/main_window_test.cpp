@@ -565,17 +565,14 @@ TEST_F(MainWindowTest, AboutBoxFitsItsTexts) {
     }
 }
 
-TEST_F(MainWindowTest, HelpLinkAndWebButtonsOpenTheirPages) {
+TEST_F(MainWindowTest, LinkAndWebButtonsOpenTheirPages) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
-    main.OnCommand(IDC_HELP);
     main.OnCommand(IDC_LINK);
     main.OnCommand(IDC_WEB_SITE);
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral(QUORVEL_BUILD_DIR "/Help/index.html")));
-    EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
-    EXPECT_EQ(opened[1], QUrl(main.LinkTarget()));
-    EXPECT_EQ(opened[2].scheme(), QStringLiteral("https"));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl(main.LinkTarget()));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("https"));
 }
 
 TEST_F(MainWindowTest, SwitchButtonFlipsTheFlagAndItsCaption) {

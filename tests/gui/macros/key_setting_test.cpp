@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTextBrowser>
 
 #include <functional>
 #include <mutex>
@@ -418,13 +419,17 @@ TEST_F(KeySettingTest, HelpOnF1ButNotWhileRecording) {
     Click(IDC_PAGE_MACRO);
     Click(IDC_MACRO_ADD);
     EXPECT_TRUE(Key(EV_F1, false, false, nullptr, Qt::Key_F1));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened.front().toString().endsWith(QStringLiteral("index.html")));
+    ASSERT_NE(window->Help(), nullptr);
+    EXPECT_TRUE(window->Help()->isVisible());
+    EXPECT_TRUE(window->Help()->Browser()->source().toString().endsWith(QStringLiteral("index.html")));
+    window->Help()->close();
+    Dialog().activateWindow();
+    ASSERT_SOON(Dialog().isActiveWindow());
     Click(IDC_RECORD);
     ASSERT_TRUE(Dialog().Recording());
     Key(EV_F1, false, false, nullptr, Qt::Key_F1);
     Key(EV_F1, true, false, nullptr, Qt::Key_F1);
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(window->Help()->isVisible());
     EXPECT_EQ(Dialog().Editor().EventCount(), 2u); // recorded instead
 }
 
