@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ std::string FillNumber(std::string_view format, std::int64_t value);
 /// As FillNumber(), for a string value and a `%s` conversion; the width counts UTF-8 characters, and
 /// only the `-` flag applies.
 std::string FillString(std::string_view format, std::string_view value);
+
+/// As FillString(), for a text that takes several strings: the n-th `%s` conversion gets the n-th
+/// value, in the order they stand in the text; conversions past the last value are kept as they stand.
+std::string FillStrings(std::string_view format, std::initializer_list<std::string_view> values);
 
 } // namespace quorvel
