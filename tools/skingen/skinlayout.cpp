@@ -487,6 +487,8 @@ DialogLayout CompositeLayout() {
     add(d, "FUNC_KEY_RADIO_MOU", QRect(36, 260, 20, 20), Role::Field, QString(), PageTag::Key);
     add(d, "FUNC_KEY_RADIO_MOU_STATIC", QRect(62, 258, 240, 24), Role::Label, QString(), PageTag::Key);
     add(d, "FUNC_KEY_COMBO_MOU", QRect(36, 290, 320, 32), Role::Field, QString(), PageTag::Key);
+    // Where the page says that a combination was typed and which key was taken.
+    add(d, "FUNC_KEY_COMBINATION", QRect(36, 336, 440, 62), Role::Label, QString(), PageTag::Key);
 
     // Macro page.
     add(d, "MARCO_NAME_SETTING", QRect(36, 114, 300, 22), Role::Label, QString(), PageTag::Macro);

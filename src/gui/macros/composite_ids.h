@@ -43,6 +43,8 @@ inline constexpr int IDC_MOUSE_LIST = 1187;
 inline constexpr int IDC_KEYBOARD_LABEL = 1134;
 inline constexpr int IDC_MOUSE_LABEL = 1135;
 inline constexpr int IDC_SINGLE_LABEL = 1201;
+/// The line that says a combination was typed and which of its keys was taken.
+inline constexpr int IDC_KEY_COMBINATION = 1136;
 
 // Multimedia and function-key pages.
 inline constexpr int IDC_MEDIA_LIST = 1128;

@@ -46,12 +46,14 @@ const char* const NAMED_TEXT_KEYS[] = {
     "KEYBOARD_TRAY_CONNECTED",
     "KEYBOARD_TRAY_DESC",
     "KEYBOARD_TRAY_NO_KEYBOARD",
+    "KEY_COMBINATION_ONE_KEY",
     "KEY_PROMPT",
     "KEY_PROMPT_FUNCTION",
     "KEY_PROMPT_MACRO",
     "KEY_PROMPT_MEDIA",
     "KEY_PROMPT_SET",
     "KEY_PROMPT_SINGLE",
+    "KEY_SETTING_CAPTION",
     "KEY_SETTING_TISHI",
     "LANG_ABOUT_OK",
     "LANG_ABOUT_TITLE",
@@ -191,6 +193,9 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"HELP_MISSING", 's'},
 };
 
+/// Texts the program fills in with two strings, in the order they stand.
+const char* const TWICE_FILLED_TEXTS[] = {"KEY_SETTING_CAPTION", "KEY_COMBINATION_ONE_KEY"};
+
 struct Lookup {
     std::string_view section;
     std::string key;
@@ -232,7 +237,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 145u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 147u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
@@ -253,6 +258,15 @@ TEST_F(Lang0409, FilledTextsCarryTheirOneConversionAndNoOtherTextHasAny) {
                     result.find("4D2") != std::string::npos)
             << key << ": " << result;
         EXPECT_EQ(result.find('%'), std::string::npos) << key << " holds a second conversion: " << text;
+    }
+    for (const char* key : TWICE_FILLED_TEXTS) {
+        filled.insert(key);
+        const std::string text = texts.Text(key);
+        const std::string result = FillStrings(text, {"Left Ctrl+F5", "Profile 2"});
+        const std::size_t first = result.find("Left Ctrl+F5");
+        ASSERT_NE(first, std::string::npos) << key << ": " << result;
+        EXPECT_NE(result.find("Profile 2", first), std::string::npos) << key << ": " << result;
+        EXPECT_EQ(result.find('%'), std::string::npos) << key << " holds a third conversion: " << text;
     }
     for (const Lookup& lookup : EverythingTheProgramAsksFor()) {
         if (lookup.section == SECTION_TEXT && filled.count(lookup.key) != 0) {

@@ -80,11 +80,6 @@ protected:
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         return tool.readAllStandardOutput();
     }
-    void Shot(const char* name) {
-        QDir().mkpath(QStringLiteral(QUORVEL_SCREENSHOT_DIR));
-        const QString path = QStringLiteral(QUORVEL_SCREENSHOT_DIR "/key_setting_%1.png").arg(QLatin1String(name));
-        EXPECT_TRUE(Dialog().grab().save(path)) << path.toStdString();
-    }
 };
 
 TEST_F(KeySettingFlowTest, AssignmentsAndARecordedMacroReachTheKeyboardAndItsExport) {
