@@ -11,6 +11,7 @@
 #include "gui/ui/CBaseDialog.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/main_pictures.h"
+#include "gui/ui/wrapped_tooltip.h"
 
 #include <QLabel>
 
@@ -237,7 +238,8 @@ void KeyboardView::ShowGKeyBank(int bank) {
         } else {
             ab->SetStateSurfaces(dark, dark, dark, dark, lit);
         }
-        ab->SetTooltip(QString::fromStdString(texts.Text(gKeyBank != 0 ? "MAIN_BANK_B_PROMPT" : "MAIN_BANK_A_PROMPT")));
+        ab->SetTooltip(ui::WrappedTooltip(
+            QString::fromStdString(texts.Text(gKeyBank != 0 ? "MAIN_BANK_B_PROMPT" : "MAIN_BANK_A_PROMPT"))));
     }
     const QChar letter = gKeyBank != 0 ? QLatin1Char('B') : QLatin1Char('A');
     for (int n = 0; n < G_KEY_COUNT; ++n) {

@@ -14,6 +14,7 @@
 #include "gui/ui/SkinPlacement.h"
 #include "gui/ui/SkinStyle.h"
 #include "gui/ui/picture_button.h"
+#include "gui/ui/wrapped_tooltip.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,7 +46,8 @@ void LightingPanel::Initialise() {
     // The switch edits the lighting; it never turns the keyboard's lights off, and while it is on a
     // key click sets nothing, which the tip says where the switch is.
     if (auto* lightSwitch = window.Item<ui::PictureButton>(IDC_LIGHT_SWITCH)) {
-        lightSwitch->setToolTip(QString::fromStdString(core.texts.Text("MAIN_LIGHT_SWITCH_PROMPT")));
+        lightSwitch->setToolTip(
+            ui::WrappedTooltip(QString::fromStdString(core.texts.Text("MAIN_LIGHT_SWITCH_PROMPT"))));
     }
     if (auto* brightness = window.Item<ui::CBitmapSlider>(IDC_BRIGHTNESS_SLIDER)) {
         brightness->SetRange(0, BRIGHTNESS_MAX);

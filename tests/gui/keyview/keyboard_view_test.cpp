@@ -17,6 +17,7 @@
 #include "gui/lighting/lighting_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/StateSurface.h"
+#include "gui/ui/wrapped_tooltip.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -366,7 +367,7 @@ TEST_F(KeyboardViewTest, TheViewSaysWhatKeyClicksDoWhileTheLightingIsEdited) {
     ASSERT_NE(hint(), nullptr);
     EXPECT_FALSE(hint()->isVisible());
     QWidget* lightSwitch = main->GetDlgItem(lighting::IDC_LIGHT_SWITCH);
-    EXPECT_EQ(lightSwitch->toolTip(), Lang("MAIN_LIGHT_SWITCH_PROMPT"));
+    EXPECT_EQ(lightSwitch->toolTip(), ui::WrappedTooltip(Lang("MAIN_LIGHT_SWITCH_PROMPT")));
     QTest::mouseClick(lightSwitch, Qt::LeftButton);
     ASSERT_TRUE(main->Lighting().LightSwitch());
     ASSERT_NE(main->Lighting().State().settings.mode, USER_LIGHTING_MODE);

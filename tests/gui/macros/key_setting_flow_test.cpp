@@ -9,6 +9,7 @@
 #include "gui/macros/composite_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/CReportCtrl.h"
+#include "gui/ui/wrapped_tooltip.h"
 #include "macros/macro_block.h"
 #include "model/key_matrix.h"
 #include "model/utf16.h"
@@ -210,11 +211,11 @@ TEST_F(KeySettingFlowTest, TheBankIndicatorShowsTheOtherBankForEditingAndItsKeys
     keyview::KeyboardView& view = window->KeyView();
     ui::CPngButton* ab = window->Item<ui::CPngButton>(keyview::IDC_AB);
     ASSERT_EQ(view.Bank(), 0);
-    EXPECT_EQ(ab->toolTip(), Lang("MAIN_BANK_A_PROMPT"));
+    EXPECT_EQ(ab->toolTip(), ui::WrappedTooltip(Lang("MAIN_BANK_A_PROMPT")));
     const std::uint32_t reports = SimControl::Get().commandReportCount();
     QTest::mouseClick(ab, Qt::LeftButton);
     EXPECT_EQ(view.Bank(), 1);
-    EXPECT_EQ(ab->toolTip(), Lang("MAIN_BANK_B_PROMPT"));
+    EXPECT_EQ(ab->toolTip(), ui::WrappedTooltip(Lang("MAIN_BANK_B_PROMPT")));
     EXPECT_EQ(view.GKey(0)->text(), QStringLiteral("B1"));
     EXPECT_EQ(Session().Link()->Bank(), 0) << "the keyboard's own bank stays";
     EXPECT_EQ(SimControl::Get().commandReportCount(), reports) << "the keyboard is told nothing";
@@ -241,7 +242,7 @@ TEST_F(KeySettingFlowTest, TheBankIndicatorShowsTheOtherBankForEditingAndItsKeys
     SimControl::Get().raiseConsumerEvent(0x02FF);
     ASSERT_SOON(view.Bank() == 1);
     EXPECT_TRUE(view.GKey(0)->IsSelected());
-    EXPECT_EQ(ab->toolTip(), Lang("MAIN_BANK_B_PROMPT"));
+    EXPECT_EQ(ab->toolTip(), ui::WrappedTooltip(Lang("MAIN_BANK_B_PROMPT")));
     // The keyboard, shared by the tests, goes back to bank A.
     SimControl::Get().raiseConsumerEvent(0x02FF);
     ASSERT_SOON(view.Bank() == 0 && Session().Link()->Bank() == 0);
