@@ -108,6 +108,11 @@ Look setLook(SetState s) {
 } // namespace
 
 Look MainLook(const Control& c, MainPicture picture) {
+    // D1..D6 hold no setting the program can make: every picture draws them dimmed, as the window
+    // shows them disabled.
+    if (c.role == Role::ExtraKey && c.key.startsWith("FUNC_D")) {
+        return Look::Disabled;
+    }
     switch (picture) {
     case MainPicture::Background:
     case MainPicture::Normal:

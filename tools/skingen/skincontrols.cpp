@@ -306,13 +306,6 @@ void PaintControl(QPainter& p, const Control& c, Look look, const SceneContext& 
     case Role::BankLed:
         paintSegments(p, c, "A", "B", look == Look::Hover ? 1 : 0);
         break;
-    case Role::FlipLed:
-        paintSegments(p, c, "F1-4", "D1-6", look == Look::Selected ? 1 : 0);
-        break;
-    case Role::FlipButton:
-        PaintButton(p, c.rect, look, false);
-        paintGlyphInButton(p, QRectF(c.rect).adjusted(-2, 0, 2, 0), c.legend, look);
-        break;
     case Role::Link:
         paintLink(p, c, look);
         break;

@@ -331,12 +331,17 @@ void addKeyboard(DialogLayout& d) {
         add(d, QString("FUNC_D%1").arg(n + 1), QRect(kMainBlockX + n * kUnit + kKeyInset, kStripTop, 40, kStripHeight),
             Role::ExtraKey, QString("D%1").arg(n + 1));
     }
+    // The flip controls keep their places for skins that draw them; this one does not, since the
+    // program shows none (D1..D6 can never take the place of F1..F4).
     const int flipX = kMainBlockX + 6 * kUnit + 16;
-    add(d, "FLIP_1", QRect(flipX, kStripTop, 32, kStripHeight), Role::FlipButton, "swap");
+    add(d, "FLIP_1", QRect(flipX, kStripTop, 32, kStripHeight), Role::Hidden);
     add(d, "LEFT_ARROW", QRect(flipX + 36, kStripTop, 18, kStripHeight), Role::Arrow);
-    add(d, "FLIP_0", QRect(flipX + 58, kStripTop, 72, kStripHeight), Role::FlipLed);
+    add(d, "FLIP_0", QRect(flipX + 58, kStripTop, 72, kStripHeight), Role::Hidden);
     add(d, "RIGHT_ARROW", QRect(flipX + 134, kStripTop, 18, kStripHeight), Role::Arrow);
-    add(d, "FLIP_2", QRect(flipX + 156, kStripTop, 32, kStripHeight), Role::FlipButton, "swap");
+    add(d, "FLIP_2", QRect(flipX + 156, kStripTop, 32, kStripHeight), Role::Hidden);
+    // In their room the view says what key clicks do while the lighting is edited.
+    const int hintX = kMainBlockX + 6 * kUnit + 6;
+    add(d, "KEY_VIEW_HINT", QRect(hintX, kStripTop - 5, kNavX - 16 - 156 - 8 - hintX, kStripHeight + 10), Role::Label);
 
     add(d, "FUNC_SWITCH", QRect(kNavX - 16 - 156, kStripTop, 156, kStripHeight), Role::SwitchButton);
     add(d, "FUNC_MACRO", QRect(kNavX + kKeyInset, kStripTop, 3 * kUnit - 2 * kKeyInset, kStripHeight), Role::Button);
@@ -482,6 +487,8 @@ DialogLayout CompositeLayout() {
     add(d, "FUNC_KEY_RADIO_MOU", QRect(36, 260, 20, 20), Role::Field, QString(), PageTag::Key);
     add(d, "FUNC_KEY_RADIO_MOU_STATIC", QRect(62, 258, 240, 24), Role::Label, QString(), PageTag::Key);
     add(d, "FUNC_KEY_COMBO_MOU", QRect(36, 290, 320, 32), Role::Field, QString(), PageTag::Key);
+    // Where the page says that a combination was typed and which key was taken.
+    add(d, "FUNC_KEY_COMBINATION", QRect(36, 336, 440, 62), Role::Label, QString(), PageTag::Key);
 
     // Macro page.
     add(d, "MARCO_NAME_SETTING", QRect(36, 114, 300, 22), Role::Label, QString(), PageTag::Macro);

@@ -24,8 +24,6 @@ enum class Role {
     Tab,            // page button of the key-setting dialog
     LockLed,        // Caps/Num/Scroll indicator
     BankLed,        // A/B indicator
-    FlipLed,        // F/D group indicator
-    FlipButton,     // toggles the F/D group
     Arrow,          // flip arrow picture (drawn from Arrow.jpg)
     Link,           // link button: the program draws the address
     Version,        // version plate: the version is painted

@@ -87,19 +87,10 @@ qreal legendSize(const QString& legend) {
     return n <= 5 ? 10 : 9;
 }
 
-// The G keys the program writes a bank caption on.
-constexpr int kCaptionedGKeys = 5;
-
 void drawLegend(QPainter& p, const QRectF& face, const Control& c, const CapColours& cc) {
     if (c.role == Role::GKey) {
-        // G1..G5 carry the program's bank caption (A1, B1, ...) and no legend of their own, so the two
-        // never overlap; G6..G9 have no caption and keep their name.
-        if (c.legend.mid(1).toInt() <= kCaptionedGKeys) {
-            return;
-        }
-        p.setFont(SkinFont(legendSize(c.legend), true));
-        p.setPen(cc.legend2);
-        p.drawText(face, Qt::AlignCenter, c.legend);
+        // Every G key carries the program's bank caption (A1..A9, B1..B9) and no legend of its own,
+        // so the two never overlap.
         return;
     }
     if (!c.legend2.isEmpty()) {

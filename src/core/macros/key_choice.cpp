@@ -3,6 +3,8 @@
 #include "macros/macro_editor.h"
 #include "model/media_keys.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -10,6 +12,10 @@ namespace {
 constexpr KeyCode PRINT_SCREEN_CODE = 0x137;
 
 } // namespace
+
+bool IsMouseFunctionCode(KeyCode code) {
+    return std::find(MouseFunctionList.begin(), MouseFunctionList.end(), code) != MouseFunctionList.end();
+}
 
 KeyChoice KeyChoice::FromRecord(const KeyAction& record, bool macroOnly) {
     KeyChoice choice;
@@ -65,6 +71,9 @@ bool KeyChoice::ChooseOption(bool mouse) {
     const KeyChoice before = *this;
     mouseOption = mouse;
     kind = KIND_KEY;
+    if (!mouse && IsMouseFunctionCode(capturedCode)) {
+        capturedCode = 0;
+    }
     return *this != before;
 }
 

@@ -20,6 +20,9 @@ class MacroEditor;
 /// wheel down.
 inline constexpr std::array<KeyCode, 5> MouseFunctionList = {0x171, 0x172, 0x173, 0x161, 0x162};
 
+/// Whether `code` is one of the mouse functions of the single-key page.
+bool IsMouseFunctionCode(KeyCode code);
+
 /// What a keystroke on the single-key page did.
 struct CaptureResult {
     KeyHandling handling = KeyHandling::Pass;
@@ -61,7 +64,9 @@ struct KeyChoice {
     /// get its default, whatever it had (a program or text block read from a file too).
     bool Clear();
 
-    /// The keyboard (false) or mouse (true) option: the key becomes a single-key assignment.
+    /// The keyboard (false) or mouse (true) option: the key becomes a single-key assignment. The
+    /// captured key stays through both; a mouse function read from the record is no key, so the
+    /// keyboard option drops it.
     bool ChooseOption(bool mouse);
     bool ChooseMouseEntry(unsigned entry);
     bool ChooseMediaPosition(unsigned position);

@@ -83,11 +83,13 @@ std::string FormatString(const Conversion& conversion, std::string_view value) {
     return left ? std::string(value) + padding : padding + std::string(value);
 }
 
+/// Fills the first `count` conversions that `accepts` takes, the n-th with `formatValue(conversion, n)`;
+/// the values are never read as a format themselves.
 template <typename Accept, typename Format>
-std::string Fill(std::string_view format, Accept accepts, Format formatValue) {
+std::string Fill(std::string_view format, Accept accepts, Format formatValue, std::size_t count = 1) {
     std::string out;
     out.reserve(format.size() + 16);
-    bool filled = false;
+    std::size_t filled = 0;
     std::size_t pos = 0;
     while (pos < format.size()) {
         char c = format[pos];
@@ -102,9 +104,9 @@ std::string Fill(std::string_view format, Accept accepts, Format formatValue) {
             continue;
         }
         Conversion conversion;
-        if (!filled && ParseConversion(format, pos, conversion) && accepts(conversion.type)) {
-            out += formatValue(conversion);
-            filled = true;
+        if (filled < count && ParseConversion(format, pos, conversion) && accepts(conversion.type)) {
+            out += formatValue(conversion, filled);
+            ++filled;
             pos += conversion.length;
             continue;
         }
@@ -117,13 +119,21 @@ std::string Fill(std::string_view format, Accept accepts, Format formatValue) {
 } // namespace
 
 std::string FillNumber(std::string_view format, std::int64_t value) {
-    return Fill(format, IsNumberType, [&](const Conversion& conversion) { return FormatNumber(conversion, value); });
+    return Fill(format, IsNumberType,
+                [&](const Conversion& conversion, std::size_t) { return FormatNumber(conversion, value); });
 }
 
 std::string FillString(std::string_view format, std::string_view value) {
     return Fill(
         format, [](char type) { return type == 's'; },
-        [&](const Conversion& conversion) { return FormatString(conversion, value); });
+        [&](const Conversion& conversion, std::size_t) { return FormatString(conversion, value); });
+}
+
+std::string FillStrings(std::string_view format, std::initializer_list<std::string_view> values) {
+    return Fill(
+        format, [](char type) { return type == 's'; },
+        [&](const Conversion& conversion, std::size_t n) { return FormatString(conversion, values.begin()[n]); },
+        values.size());
 }
 
 std::string FillPlaces(std::string_view format, std::span<const std::string> values) {

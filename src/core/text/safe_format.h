@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,8 @@ std::string FillString(std::string_view format, std::string_view value);
 /// sentences need. One pass: a value is never searched for places itself. `%%` gives one `%`; a
 /// place without a value and every other `%` are kept as they stand.
 std::string FillPlaces(std::string_view format, std::span<const std::string> values);
+/// As FillString(), for a text that takes several strings: the n-th `%s` conversion gets the n-th
+/// value, in the order they stand in the text; conversions past the last value are kept as they stand.
+std::string FillStrings(std::string_view format, std::initializer_list<std::string_view> values);
 
 } // namespace quorvel

@@ -50,7 +50,7 @@ constexpr std::uintptr_t SC_MINIMIZE = 0xF020;
 CKaltruneDlg::CKaltruneDlg(AppContext& context_)
     : CBaseDialog(IDD_MAIN, nullptr, context_.paths.mainSkinFile, context_.paths.skinFolder)
     , context(context_)
-    , keyView(*this, pictures, context_.core, context_.texts, context_.settings)
+    , keyView(*this, pictures, context_.core, context_.texts)
     , profileControls(*this, context_.core, context_.texts, context_.settings)
     , lightingPanel(*this, context_.core)
     , keySetting(*this, keyView, context_.core, context_.settings, context_.environment,
@@ -81,8 +81,8 @@ void CKaltruneDlg::ConnectParts() {
     connect(&profileControls, &ProfileControls::profileChosen, &lightingPanel, &lighting::LightingPanel::ShowProfile);
     connect(&profileControls, &ProfileControls::lightingDefaultsRequested, &lightingPanel,
             [this] { lightingPanel.RestoreLightingDefaults(); });
-    connect(&lightingPanel, &lighting::LightingPanel::lightSwitchChanged, &keyView,
-            &keyview::KeyboardView::SetLightSwitch);
+    connect(&lightingPanel, &lighting::LightingPanel::keyClicksChanged, &keyView,
+            [this] { keyView.SetLightSwitch(lightingPanel.LightSwitch(), lightingPanel.KeyClicksPaint()); });
     connect(&profileControls, &ProfileControls::helpRequested, this, &CKaltruneDlg::OpenHelpPage);
     // The profile manager closes when the keyboard goes away and before the program ends.
     AddChildDialog([this] { return profileControls.CloseManagerIfOpen(); });
@@ -201,7 +201,7 @@ int CKaltruneDlg::OnInitDialog() {
                      .left(LINK_TARGET_MAX);
     // 14. Every control from the skin; 11. Apply starts disabled.
     controls.Place(*this, pictures, linkTarget);
-    // 16. The keyboard view: bank captions, flip groups, the Switch flag off (20) and its caption.
+    // 16. The keyboard view: bank captions, D1..D6, the Switch flag off (20) and its caption.
     keyView.Initialise(context.device->Link()->Bank());
     lightingPanel.Initialise();
     undo.Initialise();

@@ -8,6 +8,7 @@
 #include "gui/app/CAboutDlg.h"
 #include "gui/app/busy_indicator.h"
 #include "gui/app/clock_change.h"
+#include "gui/app/help_window.h"
 #include "gui/app/main_controls.h"
 #include "gui/app/main_window_undo.h"
 #include "gui/app/named_events.h"
@@ -88,6 +89,7 @@ public:
     /// Replaces the WorkingSet with the keyboard's configuration; disables Apply unless `keepApply`.
     int LoadKeyboardConfiguration(bool keepApply);
     void ShowAboutBox();
+    /// The help page in the program's own help window (? button, F1, the About box and the dialogs).
     void OpenHelpPage();
 
     /// Registers a child dialog's CloseIfOpen (profile manager, key-setting dialog).
@@ -100,6 +102,8 @@ public:
     CTrayIcon* Tray() const { return tray.get(); }
     BusyIndicator* Busy() const { return busy; }
     CAboutDlg* AboutBox() const { return about.data(); }
+    /// The help window, once the help was asked for.
+    HelpWindow* Help() const { return help.get(); }
     QMenu* BackupMenu() { return &backupMenu; }
     const NamedEvents& KeyboardEvents() const { return keyboardEvents; }
     keyview::KeyboardView& KeyView() { return keyView; }
@@ -159,6 +163,7 @@ private:
     BusyIndicator* busy = nullptr;
     bool busyForKeyboardWait = false; // the busy picture shows for a wait, not for Apply
     QPointer<CAboutDlg> about;
+    std::unique_ptr<HelpWindow> help;
     NamedEvents keyboardEvents;
     QMenu backupMenu;
     QTimer deviceChangedTimer; // TIMER_DEVICE_CHANGED

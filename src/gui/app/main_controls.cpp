@@ -36,6 +36,7 @@ const QString BUTTON_FACE = QStringLiteral("Arial Unicode MS");
 const QString VERSION_FACE = QStringLiteral("Verdana Unicode MS");
 constexpr double BUTTON_POINTS = 10;
 constexpr double LABEL_POINTS = 10;
+constexpr double HINT_POINTS = 8;
 constexpr int SWITCH_TEXT_MARGIN = 10;
 constexpr int PROFILE_NAME_MARGIN_LEFT = 6;
 constexpr int PROFILE_NAME_MARGIN_RIGHT = 42;
@@ -44,14 +45,13 @@ const std::array<QColor, 5> TEXT_COLOURS = {QColor(255, 255, 255), QColor(255, 1
 
 // Which of the four state pictures each look of a button group takes: normal, hover, pressed,
 // disabled, selected; 0 normal, 1 over, 2 down, 3 disable.
-enum Looks { KEY_LOOKS, PLAIN_LOOKS, APPLY_LOOKS, LINK_LOOKS, LED_LOOKS, FLIP0_LOOKS, FLAT_LOOKS };
+enum Looks { KEY_LOOKS, PLAIN_LOOKS, APPLY_LOOKS, LINK_LOOKS, LED_LOOKS, FLAT_LOOKS };
 constexpr int LOOK_PICTURES[][5] = {
-    {0, 1, 2, 0, 3}, // key buttons, G keys, profile, default, switch, report-rate and flip buttons
+    {0, 1, 2, 0, 3}, // key buttons, G keys, profile, default, switch and report-rate buttons
     {0, 1, 2, 0, 0}, // window buttons
     {0, 1, 2, 3, 0}, // Apply
     {0, 1, 3, 0, 0}, // the link
     {0, 0, 0, 0, 1}, // lock and bank indicators light in the over picture
-    {0, 0, 0, 0, 3}, // Flip0
     {0, 0, 0, 0, 0}, // the version plate
 };
 
@@ -175,12 +175,11 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
     AddButton("FUNC_REPORT3", lighting::IDC_REPORT3, KEY_LOOKS);
     AddButton("FUNC_REPORT4", lighting::IDC_REPORT4, KEY_LOOKS);
 
-    // Keyboard view: G keys, D1..D6, Fn, the key buttons, indicators and the flip controls.
+    // Keyboard view: G keys, D1..D6, Fn, the key buttons and the indicators.
     for (std::size_t n = 0; n < keyview::IDC_G_KEYS.size(); ++n) {
         char key[16];
         std::snprintf(key, sizeof(key), "FUNC_G%zu", n + 1);
-        // G6..G9 stay disabled as the template has them.
-        AddButton(key, keyview::IDC_G_KEYS[n], KEY_LOOKS)->setEnabled(static_cast<int>(n) < keyview::CAPTIONED_G_KEYS);
+        AddButton(key, keyview::IDC_G_KEYS[n], KEY_LOOKS);
     }
     for (int d = 0; d < 6; ++d) {
         char key[16];
@@ -198,18 +197,17 @@ void MainControls::Place(ui::CBaseDialog& window_, const ui::MainPictures& pictu
           std::pair{"LOCK_SCROLL", keyview::IDC_LOCK_SCROLL}}) {
         AddButton(key, id, LED_LOOKS)->setEnabled(false);
     }
+    // The bank indicator is clicked to show the other bank. The skin's flip controls (FLIP_0..2 and
+    // their arrows) are not placed: they only took F1..F4 out of use for D1..D6, which nothing can set.
     AddButton("LOCK_AB", keyview::IDC_AB, LED_LOOKS);
-    AddButton("FLIP_0", keyview::IDC_FLIP0, FLIP0_LOOKS);
-    AddButton("FLIP_1", keyview::IDC_FLIP1, KEY_LOOKS);
-    AddButton("FLIP_2", keyview::IDC_FLIP2, KEY_LOOKS);
-    auto* leftArrow = new CPngButton(window);
-    ui::PlaceArrowButton(leftArrow, ini, "BUTTONINFO", "LEFT_ARROW", "BUTTONINFO2", "DOWN_ARROW_LEFT1",
-                         pictures->arrow);
-    window->RegisterControl(keyview::IDC_LEFT_ARROW, leftArrow);
-    auto* rightArrow = new CPngButton(window);
-    ui::PlaceArrowButton(rightArrow, ini, "BUTTONINFO", "RIGHT_ARROW", "BUTTONINFO2", "DOWN_ARROW_RIGHT1",
-                         pictures->arrow);
-    window->RegisterControl(keyview::IDC_RIGHT_ARROW, rightArrow);
+    auto* hint = new ui::ColorStatic(window);
+    hint->setFont(ui::SkinFont(BUTTON_FACE, HINT_POINTS));
+    hint->SetTextColour(TEXT_COLOURS[2]);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hint->setWordWrap(true);
+    ui::PlaceControl(hint, ini, "BUTTONINFO", "KEY_VIEW_HINT");
+    hint->hide();
+    window->RegisterControl(keyview::IDC_KEY_HINT, hint);
 
     // Lighting panel.
     for (const lighting::LightingControl& control : lighting::LightingControlTable) {

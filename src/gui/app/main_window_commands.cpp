@@ -6,7 +6,6 @@
 #include "gui/app/main_ids.h"
 #include "gui/profiles/profile_ids.h"
 #include "gui/ui/CPngButton.h"
-#include "gui/ui/StateSurface.h"
 #include "gui/ui/WebAddress.h"
 #include "gui/ui/WindowMessage.h"
 
@@ -109,8 +108,11 @@ void CKaltruneDlg::ShowAboutBox() {
 }
 
 void CKaltruneDlg::OpenHelpPage() {
-    // A failure of the browser is not reported.
-    context.OpenUrl(QUrl::fromLocalFile(ui::QtPath(context.paths.helpFolder / "index.html")));
+    if (!help) {
+        help = std::make_unique<HelpWindow>(context.texts, context.paths.helpFolder / "index.html",
+                                            [this](const QUrl& url) { return context.OpenUrl(url); });
+    }
+    help->ShowPage();
 }
 
 void CKaltruneDlg::OpenLinkTarget() {

@@ -113,6 +113,9 @@ int CKaltruneDlg::PrepareExit() {
         about->close();
         delete about.data();
     }
+    if (help) {
+        help->close();
+    }
     for (const CloseIfOpen& closeIfOpen : childDialogs) {
         if (!closeIfOpen()) {
             return 0;

@@ -7,12 +7,8 @@ namespace quorvel::keyview {
 
 /// G1..G9.
 inline constexpr std::array<int, 9> IDC_G_KEYS = {1000, 1001, 1002, 1003, 1004, 1140, 1141, 1142, 1143};
-/// The G keys that carry a caption (the bank letter and number); G6..G9 carry none.
-inline constexpr int CAPTIONED_G_KEYS = 5;
 inline constexpr int IDC_D1 = 1016; // D1..D6: 1016..1021
 inline constexpr int D_KEY_COUNT = 6;
-inline constexpr int IDC_F1 = 1010; // F1..F4: 1010..1013, the other flip group
-inline constexpr int IDC_F5 = 1014;
 inline constexpr int IDC_ENTER = 1070;
 inline constexpr int IDC_RIGHT_BRACKET = 1055;
 inline constexpr int IDC_FN = 1174;
@@ -20,12 +16,9 @@ inline constexpr int IDC_LOCK_CAPS = 1125;
 inline constexpr int IDC_LOCK_NUM = 1126;
 inline constexpr int IDC_LOCK_SCROLL = 1127;
 inline constexpr int IDC_AB = 1128;
-inline constexpr int IDC_FLIP0 = 1129;
-inline constexpr int IDC_FLIP1 = 1130;
-inline constexpr int IDC_FLIP2 = 1131;
-inline constexpr int IDC_LEFT_ARROW = 1132;
-inline constexpr int IDC_RIGHT_ARROW = 1133;
 /// The view switch: key clicks set assignments, or toggle colour marks.
 inline constexpr int IDC_SWITCH = 1144;
+/// The hint on the view that says what key clicks do while the lighting is edited.
+inline constexpr int IDC_KEY_HINT = 1222;
 
 } // namespace quorvel::keyview

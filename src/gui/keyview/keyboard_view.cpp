@@ -2,16 +2,18 @@
 
 #include "model/assignment_text.h"
 #include "model/context.h"
-#include "platform/settings_store.h"
 #include "profiles/active_slot.h"
 #include "text/language_texts.h"
+#include "text/safe_format.h"
 
 #include "gui/keyview/key_button_table.h"
 #include "gui/keyview/key_view_ids.h"
 #include "gui/ui/CBaseDialog.h"
 #include "gui/ui/CPngButton.h"
-#include "gui/ui/SkinPlacement.h"
 #include "gui/ui/main_pictures.h"
+#include "gui/ui/wrapped_tooltip.h"
+
+#include <QLabel>
 
 #include <algorithm>
 #include <mutex>
@@ -20,7 +22,6 @@ namespace quorvel::keyview {
 namespace {
 
 constexpr int G_KEY_COUNT = static_cast<int>(IDC_G_KEYS.size());
-constexpr int F_GROUP_COUNT = 4; // F1..F4 share the top row with D1..D6
 
 bool IsGKey(int id) {
     return std::find(IDC_G_KEYS.begin(), IDC_G_KEYS.end(), id) != IDC_G_KEYS.end();
@@ -37,12 +38,11 @@ unsigned GRecord(int n, int bank) {
 } // namespace
 
 KeyboardView::KeyboardView(ui::CBaseDialog& window_, ui::MainPictures& pictures_, CoreContext& core_,
-                           const LanguageTexts& texts_, SettingsStore& settings_)
+                           const LanguageTexts& texts_)
     : window(window_)
     , pictures(pictures_)
     , core(core_)
-    , texts(texts_)
-    , settings(settings_) {}
+    , texts(texts_) {}
 
 ui::CPngButton* KeyboardView::Button(int id) const {
     return window.Item<ui::CPngButton>(id);
@@ -53,14 +53,13 @@ ui::CPngButton* KeyboardView::GKey(int n) const {
 }
 
 void KeyboardView::Initialise(int bank) {
-    for (const int id : {IDC_AB, IDC_ENTER, IDC_FLIP0, IDC_FLIP1, IDC_FLIP2}) {
+    for (const int id : {IDC_AB, IDC_ENTER}) {
         if (ui::CPngButton* button = Button(id)) {
             button->SetDrawCallback([this](QWidget* drawn, bool normalLook) { KeyViewDrawHook(drawn, normalLook); });
         }
     }
-    flip = settings.ReadInt(SettingsStore::PROFILES_SECTION, FLIP_SETTING, 0) != 0 ? 1 : 0;
     ShowBank(bank);
-    ApplyFlip();
+    ShowDKeys();
     SetColourMode(false);
 }
 
@@ -84,12 +83,9 @@ bool KeyboardView::OnCommand(int id) {
     case IDC_SWITCH:
         SetColourMode(!colourMode);
         return true;
-    case IDC_FLIP1:
-    case IDC_FLIP2:
-        ToggleFlip();
-        return true;
     case IDC_AB:
-    case IDC_FLIP0:
+        ShowOtherBank();
+        return true;
     case IDC_LOCK_CAPS:
     case IDC_LOCK_NUM:
     case IDC_LOCK_SCROLL:
@@ -111,8 +107,16 @@ void KeyboardView::DispatchKeyClick(int id) {
     }
 }
 
-void KeyboardView::SetLightSwitch(bool on) {
+void KeyboardView::SetLightSwitch(bool on, bool paints) {
     lightSwitch = on;
+    // The switch is kept across starts: a user who finds clicks doing nothing is told why, where the
+    // keys are.
+    if (auto* hint = window.Item<QLabel>(IDC_KEY_HINT)) {
+        hint->setText(
+            on ? QString::fromStdString(texts.Text(paints ? "MAIN_LIGHT_SWITCH_PAINT_HINT" : "MAIN_LIGHT_SWITCH_HINT"))
+               : QString());
+        hint->setVisible(on);
+    }
 }
 
 void KeyboardView::SetColourMode(bool on) {
@@ -151,7 +155,6 @@ void KeyboardView::ShowGKeyAssignment(ui::CPngButton* button, int n, const KeyAc
 
 void KeyboardView::RefreshKeyView() {
     RefreshKeyTooltips();
-    ApplyFlip();
 }
 
 KeyAction KeyboardView::ShownRecord(unsigned index) {
@@ -227,6 +230,14 @@ void KeyboardView::RefreshGKeyMarks() {
 }
 
 void KeyboardView::ShowBank(int bank) {
+    ShowGKeyBank(bank);
+}
+
+void KeyboardView::ShowOtherBank() {
+    ShowGKeyBank(gKeyBank != 0 ? 0 : 1);
+}
+
+void KeyboardView::ShowGKeyBank(int bank) {
     gKeyBank = bank != 0 ? 1 : 0;
     // The G buttons now stand for the other bank's records: their looks and their tooltips.
     RefreshGKeys();
@@ -238,11 +249,13 @@ void KeyboardView::ShowBank(int bank) {
         } else {
             ab->SetStateSurfaces(dark, dark, dark, dark, lit);
         }
+        ab->SetTooltip(ui::WrappedTooltip(
+            QString::fromStdString(texts.Text(gKeyBank != 0 ? "MAIN_BANK_B_PROMPT" : "MAIN_BANK_A_PROMPT"))));
     }
     const QChar letter = gKeyBank != 0 ? QLatin1Char('B') : QLatin1Char('A');
     for (int n = 0; n < G_KEY_COUNT; ++n) {
         if (ui::CPngButton* button = GKey(n)) {
-            button->setText(n < CAPTIONED_G_KEYS ? QStringLiteral("%1%2").arg(letter).arg(n + 1) : QString());
+            button->setText(QStringLiteral("%1%2").arg(letter).arg(n + 1));
         }
     }
     if (colourMode) {
@@ -293,48 +306,20 @@ void KeyboardView::ClearKeyButtonLooks() {
     clear(Button(IDC_FN));
 }
 
-void KeyboardView::ToggleFlip() {
-    flip = flip == 0 ? 1 : 0;
-    settings.WriteString(SettingsStore::PROFILES_SECTION, FLIP_SETTING, flip != 0 ? "1" : "0");
-    ApplyFlip();
-}
-
-void KeyboardView::ApplyFlip() {
-    for (int f = 0; f < F_GROUP_COUNT; ++f) {
-        if (ui::CPngButton* button = Button(IDC_F1 + f)) {
-            button->setEnabled(flip == 0);
-        }
-    }
+void KeyboardView::ShowDKeys() {
+    // The keyboard's key table has no place for D1..D6 and its lighting no entry: nothing the window
+    // could send would reach them. They stay on the view, drawn dimmed by the skin, as the keys the
+    // keyboard has, and say why they do not answer.
     for (int d = 0; d < D_KEY_COUNT; ++d) {
         if (ui::CPngButton* button = Button(IDC_D1 + d)) {
-            button->setEnabled(flip != 0);
+            button->setEnabled(false);
+            button->SetTooltip(
+                QString::fromStdString(FillString(texts.Text("MAIN_D_KEY_PROMPT"), "D" + std::to_string(d + 1))));
         }
     }
-    if (ui::CPngButton* indicator = Button(IDC_FLIP0)) {
-        indicator->SetSelected(flip != 0);
-    }
 }
 
-void KeyboardView::PlaceArrow(int arrowId, bool left, bool lit) {
-    ui::CPngButton* arrow = Button(arrowId);
-    if (arrow == nullptr) {
-        return;
-    }
-    // The arrows point at the group the flip buttons bring in; frame 2 is the lit one.
-    const QString key = QStringLiteral("%1_ARROW_%2%3")
-                            .arg(flip != 0 ? QStringLiteral("UP") : QStringLiteral("DOWN"))
-                            .arg(left ? QStringLiteral("LEFT") : QStringLiteral("RIGHT"))
-                            .arg(lit ? 2 : 1);
-    QString& shown = left ? leftArrowKey : rightArrowKey;
-    if (key == shown) {
-        return;
-    }
-    shown = key;
-    ui::PlaceArrowButton(arrow, window.IniFile(), "BUTTONINFO", left ? "LEFT_ARROW" : "RIGHT_ARROW", "BUTTONINFO2",
-                         key.toStdString(), pictures.arrow);
-}
-
-void KeyboardView::KeyViewDrawHook(QWidget* button, bool normalLook) {
+void KeyboardView::KeyViewDrawHook(QWidget* button, bool /*normalLook*/) {
     switch (ui::CBaseDialog::ControlId(button)) {
     case IDC_AB:
         for (int n = 0; n < G_KEY_COUNT; ++n) {
@@ -347,28 +332,6 @@ void KeyboardView::KeyViewDrawHook(QWidget* button, bool normalLook) {
         if (ui::CPngButton* bracket = Button(IDC_RIGHT_BRACKET)) {
             bracket->update();
         }
-        break;
-    case IDC_FLIP0: {
-        // The group the top row shows now, then the keys and buttons beside the indicator.
-        const int first = flip != 0 ? IDC_D1 : IDC_F1;
-        const int count = flip != 0 ? D_KEY_COUNT : F_GROUP_COUNT;
-        for (int id = first; id < first + count; ++id) {
-            if (ui::CPngButton* key = Button(id)) {
-                key->update();
-            }
-        }
-        for (const int id : {IDC_F5, IDC_FLIP1, IDC_FLIP2}) {
-            if (ui::CPngButton* other = Button(id)) {
-                other->update();
-            }
-        }
-        break;
-    }
-    case IDC_FLIP1:
-        PlaceArrow(IDC_LEFT_ARROW, true, !normalLook);
-        break;
-    case IDC_FLIP2:
-        PlaceArrow(IDC_RIGHT_ARROW, false, !normalLook);
         break;
     default:
         break;

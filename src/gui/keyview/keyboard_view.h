@@ -1,7 +1,6 @@
 // KeyboardView: the keyboard drawn on the main window — the 104 key buttons, G1..G9, D1..D6, Fn, the
-// lock and bank indicators and the flip controls. It shows which keys of the active profile carry an
-// assignment and what it is, follows the G-key bank and the flip setting, shows the colour marks, and
-// sends key clicks where they belong.
+// lock and bank indicators. It shows which keys of the active profile carry an assignment and what it
+// is, follows the G-key bank, shows the colour marks, and sends key clicks where they belong.
 #pragma once
 
 #include "model/keycodes.h"
@@ -13,7 +12,6 @@
 namespace quorvel {
 struct CoreContext;
 class LanguageTexts;
-class SettingsStore;
 } // namespace quorvel
 
 namespace quorvel::ui {
@@ -24,19 +22,15 @@ struct MainPictures;
 
 namespace quorvel::keyview {
 
-/// The settings value (section PROFILES) holding which key group the top row shows: "0" F1..F4, "1" D1..D6.
-inline constexpr const char* FLIP_SETTING = "Flip";
-
 class KeyboardView : public QObject {
     Q_OBJECT
 
 public:
     /// Works on the controls `window` placed (found by their ids). Everything given must outlive the view.
-    KeyboardView(ui::CBaseDialog& window, ui::MainPictures& pictures, CoreContext& core, const LanguageTexts& texts,
-                 SettingsStore& settings);
+    KeyboardView(ui::CBaseDialog& window, ui::MainPictures& pictures, CoreContext& core, const LanguageTexts& texts);
 
-    /// Once the window has placed its controls: the draw hooks, the bank's captions, the flip groups
-    /// and the Switch caption.
+    /// Once the window has placed its controls: the draw hooks, the bank's captions, D1..D6 and the
+    /// Switch caption.
     void Initialise(int bank);
     /// The window's pictures are made (after the view was initialised): the bank indicator and the
     /// arrows take their looks from them again.
@@ -52,10 +46,9 @@ public:
     void ShowKeyAssignment(ui::CPngButton* button, KeyCode code, const KeyAction& record);
     /// The same for G button `n`, named "G1".."G9" in both banks.
     void ShowGKeyAssignment(ui::CPngButton* button, int n, const KeyAction& record);
-    /// Re-shows the G buttons of the current bank and all key buttons from the active profile, then
-    /// the flip groups.
+    /// Re-shows the G buttons of the current bank and all key buttons from the active profile.
     void RefreshKeyView();
-    /// RefreshKeyView() without the flip groups (after the key-setting dialog applied).
+    /// The same as RefreshKeyView() (after the key-setting dialog applied).
     void RefreshKeyTooltips();
     /// Shows the button of record `index` of a profile block (a G record of the current bank or a key
     /// row) as unassigned.
@@ -65,28 +58,27 @@ public:
     void ResetAllKeys();
     /// WM_MAIN_LED: each G button is selected exactly when its record in the current bank has a kind.
     void RefreshGKeyMarks();
-    /// The keyboard changed its G-key bank to `bank` (0 = A, 1 = B).
+    /// The keyboard changed its G-key bank to `bank` (0 = A, 1 = B): the view shows that bank.
     void ShowBank(int bank);
+    /// The AB indicator's click: the G buttons show the other bank's records for editing. The
+    /// keyboard is told nothing; its own bank key still switches the bank it uses.
+    void ShowOtherBank();
     /// Colour-mark mode on or off: the key and G buttons show the picture of their colour mark.
     void ShowColourMarks(bool on);
     /// Every G button, key button and Fn loses its frame colour and its selected look.
     void ClearKeyButtonLooks();
-    /// Flip1 and Flip2: the top row switches between F1..F4 and D1..D6; the choice is kept.
-    void ToggleFlip();
-    /// The flip groups for the kept setting.
-    void ApplyFlip();
-    /// Called after the AB indicator, Enter, Flip0, Flip1 or Flip2 drew itself.
+    /// Called after the AB indicator or Enter drew itself.
     void KeyViewDrawHook(QWidget* button, bool normalLook);
 
     /// The Switch flag: key clicks toggle colour marks instead of setting assignments.
     bool ColourMode() const { return colourMode; }
     /// Sets the Switch flag and the Switch button's caption and shows the marks or the assignments.
     void SetColourMode(bool on);
+    /// The G-key bank the G buttons show and edit (0 = A, 1 = B).
     int Bank() const { return gKeyBank; }
-    /// The flip setting: 0 (F1..F4 shown) or 1 (D1..D6), as kept in the settings.
-    int FlipSetting() const { return flip; }
-    /// The lighting panel's switch: key clicks paint key colours while it is on.
-    void SetLightSwitch(bool on);
+    /// The lighting panel's switch: while it is on, key clicks set no assignment; they paint the key
+    /// when `paints` (the Custom effect), else they do nothing. The hint on the view says which.
+    void SetLightSwitch(bool on, bool paints = false);
 
     ui::CPngButton* GKey(int n) const;
     ui::CPngButton* Button(int id) const;
@@ -108,19 +100,18 @@ private:
     KeyAction ShownRecord(unsigned index);
     /// The G buttons' looks and tooltips for the records of the current bank.
     void RefreshGKeys();
-    void PlaceArrow(int arrowId, bool left, bool lit);
+    /// The G buttons, their captions and the AB indicator for `bank`.
+    void ShowGKeyBank(int bank);
+    /// D1..D6: shown, but the keyboard keeps no setting for them; their tips say so.
+    void ShowDKeys();
 
     ui::CBaseDialog& window;
     ui::MainPictures& pictures; // the colour-mark pictures are loaded when first shown
     CoreContext& core;
     const LanguageTexts& texts;
-    SettingsStore& settings;
     int gKeyBank = 0;
     bool colourMode = false;
     bool lightSwitch = false;
-    int flip = 0;
-    QString leftArrowKey;  // the BUTTONINFO2 key the left arrow shows now
-    QString rightArrowKey; // and the right one
 };
 
 } // namespace quorvel::keyview

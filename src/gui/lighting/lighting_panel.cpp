@@ -14,6 +14,7 @@
 #include "gui/ui/SkinPlacement.h"
 #include "gui/ui/SkinStyle.h"
 #include "gui/ui/picture_button.h"
+#include "gui/ui/wrapped_tooltip.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,6 +43,12 @@ LightingPanel::LightingPanel(ui::CBaseDialog& window_, CoreContext& core_)
 
 void LightingPanel::Initialise() {
     pictures.Load(window.SkinFolder());
+    // The switch edits the lighting; it never turns the keyboard's lights off, and while it is on a
+    // key click sets nothing, which the tip says where the switch is.
+    if (auto* lightSwitch = window.Item<ui::PictureButton>(IDC_LIGHT_SWITCH)) {
+        lightSwitch->setToolTip(
+            ui::WrappedTooltip(QString::fromStdString(core.texts.Text("MAIN_LIGHT_SWITCH_PROMPT"))));
+    }
     if (auto* brightness = window.Item<ui::CBitmapSlider>(IDC_BRIGHTNESS_SLIDER)) {
         brightness->SetRange(0, BRIGHTNESS_MAX);
         brightness->SetPageSize(SLIDER_PAGE);
@@ -129,7 +136,6 @@ void LightingPanel::SetCurrentProfile(int profile) {
 }
 
 int LightingPanel::LoadLightingFromDevice(LightingLoad how) {
-    const bool wasOn = state.lightSwitch;
     if (auto* effects = window.Item<QComboBox>(IDC_EFFECT_COMBO)) {
         effects->clear();
     }
@@ -139,9 +145,7 @@ int LightingPanel::LoadLightingFromDevice(LightingLoad how) {
     if (how == LightingLoad::Arrival) {
         userModes.FillUserModeCombo(state.currentProfile, UserModeOffered());
     }
-    if (state.lightSwitch != wasOn) {
-        emit lightSwitchChanged(state.lightSwitch);
-    }
+    emit keyClicksChanged();
     // What could not be read stays as it was shown; the user hears that it may be out of date.
     if (result == LIGHTING_LOAD_BUSY) {
         core.prompts.Inform(core.Text("MAIN_KEYBOARD_BUSY") + "\n\n" + core.Text("MAIN_LIGHTING_READ_FAILED"));
@@ -196,6 +200,7 @@ void LightingPanel::RefreshLightingPanel() {
     }
     PlaceDirectionControls(state.settings.mode);
     preview.SettingsChanged();
+    emit keyClicksChanged();
 }
 
 void LightingPanel::LoadProfile(int slot) {
@@ -346,6 +351,7 @@ void LightingPanel::OnEffectSelChange(int index) {
     ApplyModeVisibility(mode);
     preview.SettingsChanged();
     emit edited();
+    emit keyClicksChanged();
 }
 
 void LightingPanel::OnSliderMoved(int id, int position) {
@@ -452,12 +458,16 @@ void LightingPanel::SetLightSwitch(bool on) {
     } else {
         HideLightingPanel();
     }
-    emit lightSwitchChanged(on);
+    emit keyClicksChanged();
     preview.SettingsChanged();
 }
 
+bool LightingPanel::KeyClicksPaint() const {
+    return state.lightSwitch && state.settings.mode == USER_LIGHTING_MODE;
+}
+
 void LightingPanel::PaintKey(int controlId) {
-    if (!state.lightSwitch || state.settings.mode != USER_LIGHTING_MODE) {
+    if (!KeyClicksPaint()) {
         return;
     }
     userModes.PaintKey(controlId);
@@ -490,6 +500,7 @@ void LightingPanel::RestoreLightingDefaults() {
     ApplyModeVisibility(defaults.mode);
     preview.SettingsChanged();
     emit edited();
+    emit keyClicksChanged();
 }
 
 } // namespace quorvel::lighting

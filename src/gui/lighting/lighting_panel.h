@@ -96,6 +96,8 @@ public:
     int CurrentProfile() const { return state.currentProfile; }
     void SetCurrentProfile(int profile);
     bool LightSwitch() const { return state.lightSwitch; }
+    /// Whether a click on a key paints it now: the switch on and the Custom effect chosen.
+    bool KeyClicksPaint() const;
     const LightingPanelState& State() const { return state; }
     /// The state for the edit history, which gives an earlier one back (and then ShowUndone()).
     LightingPanelState& EditState() { return state; }
@@ -107,11 +109,13 @@ public:
     UserModeGroup& UserModes() { return userModes; }
 
 signals:
-    void lightSwitchChanged(bool on);
     /// A control changed the lighting or the user modes, and sent it.
     void edited();
     /// The lighting was read from the keyboard again (and the user modes, for a profile button).
     void reloaded();
+    /// The switch or the effect may have changed what a click on a key does (LightSwitch(),
+    /// KeyClicksPaint()).
+    void keyClicksChanged();
 
 private:
     void LoadProfile(int slot);

@@ -17,7 +17,9 @@
 #include "model/context.h"
 #include "model/evdev_keys.h"
 #include "model/media_keys.h"
+#include "profiles/active_slot.h"
 #include "text/language_texts.h"
+#include "text/safe_format.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -101,7 +103,8 @@ int Kaltrune_DlgComposite::Open(int controlId, bool macroEditor) {
         }
         return 0;
     }
-    macroOnly = controlId == IDC_G9 || macroEditor;
+    // G9 is set like every other G key; only the Macros button's editor is kept to the macro page.
+    macroOnly = macroEditor;
     // The macro editor edits macros only: no key's record is read, written or shown as selected.
     editsKey = !macroEditor;
     editIndex = index;
@@ -146,6 +149,8 @@ int Kaltrune_DlgComposite::OnInitDialog() {
     // 8. The key's record as it is now.
     storedRecord = editsKey ? ActiveSlotRecord(core, editIndex).value_or(KeyAction{}) : KeyAction{};
     choice = KeyChoice::FromRecord(storedRecord, macroOnly);
+    heldKeys.Clear();
+    keyPage->ShowCombination(QString());
     macroPageShown = false;
     // 9. Only the macro page for the macro editor.
     ShowMacroOnlyLooks();
@@ -195,13 +200,13 @@ void Kaltrune_DlgComposite::ShowMacroOnlyLooks() {
 void Kaltrune_DlgComposite::PlaceWindow() {
     QScreen* screen = mainWindow.screen() != nullptr ? mainWindow.screen() : QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const ui::CPngButton* button = KeyButton();
-    if (macroOnly || button == nullptr) {
+    if (macroOnly || !editsKey) {
         move(CentreOnScreen(size(), available));
         return;
     }
-    const QRect rect(button->mapToGlobal(QPoint(0, 0)), button->size());
-    move(PlaceBesideButton(rect, size(), available));
+    // One place for every key, beside the window rather than over the keys: the caption names the
+    // key, and the dialog does not wander with the key clicked.
+    move(PlaceBesideWindow(mainWindow.frameGeometry(), size(), available));
 }
 
 void Kaltrune_DlgComposite::ShowPage(bool initial) {
@@ -247,6 +252,7 @@ void Kaltrune_DlgComposite::OnCommand(int id) {
         if (choice.Clear()) {
             EnableApply(true);
         }
+        keyPage->ShowCombination(QString());
         ShowPage(false);
         break;
     case IDC_COMPOSITE_APPLY:
@@ -363,7 +369,9 @@ void Kaltrune_DlgComposite::ApplyLanguage(LanguageId language) {
     for (const auto& label : labels) {
         Item<QLabel>(label.id)->setText(Text(label.key, language));
     }
-    Item<QLabel>(IDC_TITLE)->setText(Text(macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI", language));
+    const QString caption = Caption(language);
+    Item<QLabel>(IDC_TITLE)->setText(caption);
+    setWindowTitle(caption);
     const struct {
         int id;
         const char* key;
@@ -383,6 +391,29 @@ void Kaltrune_DlgComposite::ApplyLanguage(LanguageId language) {
     macroPage->ApplyLanguage(language);
 }
 
+QString Kaltrune_DlgComposite::Caption(LanguageId language) const {
+    if (macroOnly || !editsKey) {
+        return Text("MACRO_EDIT_TISHI", language);
+    }
+    const int slot = GetActiveSlot(core);
+    if (slot < 0 || slot >= PROFILE_SLOT_COUNT) {
+        return Text("KEY_SETTING_TISHI", language);
+    }
+    std::string key;
+    if (editIndex >= G_KEY_FIRST_RECORD && editIndex < G_KEY_FIRST_RECORD + G_KEY_RECORDS) {
+        // "G3 of bank B": the bank matters, since the same button edits either.
+        const unsigned g = editIndex - G_KEY_FIRST_RECORD;
+        key = FillNumber(
+            core.texts.LangText(SECTION_TEXT, g < G_KEYS_PER_BANK ? "G_KEY_OF_BANK_A" : "G_KEY_OF_BANK_B", language),
+            g % G_KEYS_PER_BANK + 1);
+    } else if (const std::optional<unsigned> position = keyview::KeyButtonPosition(editControlId)) {
+        key = KeyNameOf(core.texts, keyview::KeyButtonTable[*position].code);
+    }
+    const std::string profile = core.texts.LangText(SECTION_TEXT, "PROFILE_" + std::to_string(slot + 1), language);
+    return QString::fromStdString(
+        FillStrings(core.texts.LangText(SECTION_TEXT, "KEY_SETTING_CAPTION", language), {key, profile}));
+}
+
 void Kaltrune_DlgComposite::showEvent(QShowEvent* event) {
     CBaseDialog::showEvent(event);
     UpdateGrab();
@@ -391,6 +422,10 @@ void Kaltrune_DlgComposite::showEvent(QShowEvent* event) {
 void Kaltrune_DlgComposite::changeEvent(QEvent* event) {
     CBaseDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
+        if (QApplication::activeWindow() != this) {
+            // The keys' releases go elsewhere now: nothing is held when the dialog has them again.
+            heldKeys.Clear();
+        }
         UpdateGrab();
     }
 }
@@ -438,8 +473,15 @@ bool Kaltrune_DlgComposite::OnKeyEvent(QKeyEvent* event) {
             return true;
         }
     } else if (!macroOnly && choice.Page() == KIND_KEY) {
+        // The keys held with this one: a combination, of which the key keeps only this one.
+        const std::vector<KeyCode> others = code != 0 ? heldKeys.Besides(code) : std::vector<KeyCode>{};
+        if (code != 0) {
+            heldKeys.Keystroke(code, released, event->isAutoRepeat());
+        }
         const CaptureResult captured = choice.Capture(code, released, event->isAutoRepeat());
         if (captured.captured) {
+            keyPage->ShowCombination(
+                others.empty() ? QString() : QString::fromStdString(CombinationText(core.texts, others, code)));
             keyPage->ShowChoice();
             EnableApply(true);
         }

@@ -9,6 +9,7 @@
 #include "gui/macros/keyboard_grab.h"
 #include "gui/ui/CBaseDialog.h"
 #include "macros/key_choice.h"
+#include "macros/key_combination.h"
 #include "macros/macro_editor.h"
 #include "macros/macro_recorder.h"
 #include "model/profile_image.h"
@@ -128,6 +129,8 @@ private:
     bool OnKeyEvent(QKeyEvent* event);
     ui::CPngButton* KeyButton() const;
     QString Text(const char* key, LanguageId language) const;
+    /// The dialog's caption in `language`: the macro editor's, or the key's with its profile.
+    QString Caption(LanguageId language) const;
     void ChoiceChanged(bool changed);
 
     ui::CBaseDialog& mainWindow;
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<MacroPage> macroPage;
 
     KeyChoice choice;
+    HeldKeys heldKeys; // the keys down while the dialog takes the keys
     KeyAction storedRecord;
     unsigned editLayer = 0;
     unsigned editIndex = 0;

@@ -43,6 +43,8 @@ inline constexpr int IDC_MOUSE_LIST = 1187;
 inline constexpr int IDC_KEYBOARD_LABEL = 1134;
 inline constexpr int IDC_MOUSE_LABEL = 1135;
 inline constexpr int IDC_SINGLE_LABEL = 1201;
+/// The line that says a combination was typed and which of its keys was taken.
+inline constexpr int IDC_KEY_COMBINATION = 1136;
 
 // Multimedia and function-key pages.
 inline constexpr int IDC_MEDIA_LIST = 1128;
@@ -56,7 +58,8 @@ inline constexpr int IDC_PAGE_PICTURE = 1033;
 inline constexpr int IDC_TITLE_PLATE = 1131;
 inline constexpr int IDC_TITLE = 1199;
 
-/// G9, whose button (and the main window's macro-edit button) opens the dialog for macros only.
+/// G9, whose record stands in for a key when the main window's macro-edit button opens the dialog
+/// for macros only.
 inline constexpr int IDC_G9 = 1143;
 
 // Messages the main window sends the dialog; their values are the ones every window of the program uses.

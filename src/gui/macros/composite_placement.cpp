@@ -1,31 +1,20 @@
 #include "gui/macros/composite_placement.h"
 
+#include <algorithm>
+
 namespace quorvel::macros {
 
-QPoint PlaceBesideButton(const QRect& button, const QSize& dialog, const QRect& screen) {
-    // Right of the button the dialog starts at its right edge, left of it the dialog ends at its left
-    // edge; below starts at the bottom edge, above ends at the top edge.
-    const int right = button.x() + button.width();
-    const int left = button.x() - dialog.width();
-    const int below = button.y() + button.height();
-    const int above = button.y() - dialog.height();
-    const bool fitsRight = right + dialog.width() <= screen.x() + screen.width();
-    const bool fitsLeft = left >= screen.x();
-    const bool fitsBelow = below + dialog.height() <= screen.y() + screen.height();
-    const bool fitsAbove = above >= screen.y();
-    if (fitsRight && fitsBelow) {
-        return {right, below};
+QPoint PlaceBesideWindow(const QRect& window, const QSize& dialog, const QRect& screen) {
+    const int screenRight = screen.x() + screen.width();
+    const int screenBottom = screen.y() + screen.height();
+    int x = screenRight - dialog.width();
+    if (window.x() + window.width() + dialog.width() <= screenRight) {
+        x = window.x() + window.width();
+    } else if (window.x() - dialog.width() >= screen.x()) {
+        x = window.x() - dialog.width();
     }
-    if (fitsRight && fitsAbove) {
-        return {right, above};
-    }
-    if (fitsLeft && fitsBelow) {
-        return {left, below};
-    }
-    if (fitsLeft && fitsAbove) {
-        return {left, above};
-    }
-    return {right, below};
+    const int y = std::min(window.y(), screenBottom - dialog.height());
+    return {std::max(x, screen.x()), std::max(y, screen.y())};
 }
 
 QPoint CentreOnScreen(const QSize& dialog, const QRect& screen) {

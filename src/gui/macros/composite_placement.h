@@ -1,4 +1,4 @@
-// Where the key-setting dialog opens: beside the key button it was opened for, where it fits.
+// Where the key-setting dialog opens: at one place beside the main window, inside the screen.
 #pragma once
 
 #include <QPoint>
@@ -8,11 +8,12 @@
 namespace quorvel::macros {
 
 /**
- * The dialog's top-left corner beside `button` (global coordinates): right of and below the button,
- * else right and above, else left and below, else left and above — each only where the dialog fits
- * between the button and the edges of `screen`; right and below when it fits nowhere.
+ * The dialog's top-left corner beside the main window `window` (global coordinates), level with its
+ * top: right of it where the dialog fits between the window and the edge of `screen`, else left of
+ * it; where it fits on neither side, at the screen's right edge over the window. The dialog always
+ * lies inside `screen` as far as it is not larger.
  */
-QPoint PlaceBesideButton(const QRect& button, const QSize& dialog, const QRect& screen);
+QPoint PlaceBesideWindow(const QRect& window, const QSize& dialog, const QRect& screen);
 
 /// The top-left corner that centres the dialog on `screen`.
 QPoint CentreOnScreen(const QSize& dialog, const QRect& screen);

@@ -4,6 +4,7 @@
 #include "gui/macros/composite_controls.h"
 #include "gui/macros/composite_ids.h"
 #include "gui/ui/CPngButton.h"
+#include "gui/ui/ColorStatic.h"
 #include "model/context.h"
 #include "platform/on_screen_keyboard.h"
 #include "platform/prompts.h"
@@ -13,11 +14,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 
 namespace quorvel::macros {
 namespace {
+
+// The combination line is told in the orange the dialog's buttons light in.
+const QColor COMBINATION_COLOUR(255, 155, 4);
 
 constexpr const char* MOUSE_FUNCTION_TEXTS[] = {"IDS_KEYBOARD_MOU_LEFT", "IDS_KEYBOARD_MOU_RIGHT",
                                                 "IDS_KEYBOARD_MOU_MIDDLE", "IDS_KEYBOARD_ROLL_UP",
@@ -43,6 +48,12 @@ void SingleKeyPage::Build() {
     mouseOption = AddCheckBox(dialog, "FUNC_KEY_RADIO_MOU", IDC_OPTION_MOUSE);
     AddLabel(dialog, "FUNC_KEY_RADIO_MOU_STATIC", IDC_MOUSE_LABEL);
     mouseList = AddComboBox(dialog, "FUNC_KEY_COMBO_MOU", IDC_MOUSE_LIST, LIST_POINTS, false);
+    ui::ColorStatic* line = AddLabel(dialog, "FUNC_KEY_COMBINATION", IDC_KEY_COMBINATION);
+    line->SetTextColour(COMBINATION_COLOUR);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->setWordWrap(true);
+    line->hide();
+    combination = line;
     QObject::connect(mouseList, &QComboBox::activated, &dialog, [this](int entry) {
         dialog.ChoiceChanged(dialog.choice.ChooseMouseEntry(static_cast<unsigned>(entry)));
     });
@@ -68,26 +79,39 @@ void SingleKeyPage::ShowChoice() {
         const QSignalBlocker blocker(mouseList);
         mouseList->setCurrentIndex(static_cast<int>(choice.mouseEntry));
     }
-    const bool named = choice.kind == KIND_KEY && !choice.mouseOption && choice.capturedCode != 0;
+    // The captured key stays in its field, greyed while the mouse option is ticked, so that unticking
+    // it gives the key back; a mouse function read from the record is no key.
+    const bool named = choice.kind == KIND_KEY && choice.capturedCode != 0 && !IsMouseFunctionCode(choice.capturedCode);
     keyName->setText(named ? QString::fromStdString(KeyNameOf(dialog.core.texts, choice.capturedCode)) : QString());
 }
 
 void SingleKeyPage::SetVisible(bool visible) {
+    shown = visible;
     for (const int id : {IDC_SINGLE_LABEL, IDC_OPTION_KEYBOARD, IDC_KEYBOARD_LABEL, IDC_KEY_NAME, IDC_CLEAR, IDC_OSK,
                          IDC_OPTION_MOUSE, IDC_MOUSE_LABEL, IDC_MOUSE_LIST}) {
         if (QWidget* control = dialog.GetDlgItem(id)) {
             control->setVisible(visible);
         }
     }
+    combination->setVisible(visible && !combination->text().isEmpty());
+}
+
+void SingleKeyPage::ShowCombination(const QString& text) {
+    combination->setText(text);
+    combination->setVisible(shown && !text.isEmpty());
 }
 
 bool SingleKeyPage::OnCommand(int id) {
     switch (id) {
     case IDC_OPTION_KEYBOARD:
-    case IDC_OPTION_MOUSE:
-        dialog.ChoiceChanged(dialog.choice.ChooseOption(id == IDC_OPTION_MOUSE));
+    case IDC_OPTION_MOUSE: {
+        // The pair acts as two options, and each box as what it shows: unticking "Mouse function"
+        // chooses the keyboard option, as ticking "Keyboard key" does.
+        const bool mouse = id == IDC_OPTION_MOUSE ? mouseOption->isChecked() : !keyboardOption->isChecked();
+        dialog.ChoiceChanged(dialog.choice.ChooseOption(mouse));
         ShowChoice();
         return true;
+    }
     case IDC_OSK:
         StartOnScreenKeyboard();
         return true;

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -31,6 +32,9 @@ public:
     bool OnCommand(int id);
     /// Starts the on-screen keyboard, or says that none is installed.
     void StartOnScreenKeyboard();
+    /// The line under the options: that a combination was typed and which key was taken; an empty
+    /// text hides it.
+    void ShowCombination(const QString& text);
 
 private:
     Kaltrune_DlgComposite& dialog;
@@ -38,6 +42,8 @@ private:
     QPointer<QCheckBox> keyboardOption;
     QPointer<QCheckBox> mouseOption;
     QPointer<QComboBox> mouseList;
+    QPointer<QLabel> combination;
+    bool shown = false;
 };
 
 } // namespace quorvel::macros

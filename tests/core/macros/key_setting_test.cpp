@@ -5,9 +5,12 @@
 
 #include "core_harness.h"
 #include "macros/key_choice.h"
+#include "macros/key_combination.h"
 #include "macros/key_setting_apply.h"
 #include "macros/macro_editor.h"
 #include "scan_codes.h"
+#include "text/language_texts.h"
+#include "text/safe_format.h"
 
 namespace quorvel::test {
 namespace {
@@ -159,6 +162,65 @@ TEST(KeyChoice, OptionsAndLists) {
     EXPECT_FALSE(choice.ChooseFunctionPosition(11));
     EXPECT_EQ(choice.mediaPosition, 17u);
     EXPECT_EQ(choice.functionPosition, 10u);
+}
+
+// Ticking "Mouse function" and unticking it again gives back the key captured before; a mouse
+// function read from the record is no key to give back.
+TEST(KeyChoice, TheCapturedKeyOutlastsTheMouseOption) {
+    KeyChoice choice = Single(B);
+    EXPECT_TRUE(choice.ChooseOption(true));
+    EXPECT_EQ(choice.capturedCode, B);
+    EXPECT_TRUE(choice.ChooseOption(false));
+    EXPECT_EQ(choice, Single(B));
+
+    KeyChoice mouse = KeyChoice::FromRecord({KIND_KEY, 0, 0x173}, false);
+    ASSERT_TRUE(mouse.mouseOption);
+    EXPECT_TRUE(mouse.ChooseOption(false));
+    EXPECT_EQ(mouse.capturedCode, 0);
+    EXPECT_EQ(mouse.mouseEntry, 2u) << "the mouse list keeps its entry for the next tick";
+}
+
+// The keys held while a key is captured: a key pressed with others held was typed as a combination,
+// of which one key keeps only the last.
+TEST(HeldKeys, TellTheKeysHeldBesidesTheOneCaptured) {
+    constexpr KeyCode CTRL = 0x1D, SHIFT = 0x2A, F5 = 0x3F;
+    struct Stroke {
+        KeyCode code;
+        bool released;
+        bool repeat;
+        std::vector<KeyCode> besides; // the keys held besides `code` before the stroke
+    };
+    const struct {
+        const char* what;
+        std::vector<Stroke> strokes;
+    } cases[] = {
+        {"a key alone", {{F5, false, false, {}}, {F5, true, false, {}}, {F5, false, false, {}}}},
+        {"Ctrl+Shift+F5", {{CTRL, false, false, {}}, {SHIFT, false, false, {CTRL}}, {F5, false, false, {CTRL, SHIFT}}}},
+        {"a repeat is no second key, the release between repeats lets nothing go",
+         {{CTRL, false, false, {}}, {CTRL, false, true, {}}, {CTRL, true, true, {}}, {F5, false, false, {CTRL}}}},
+        {"released modifiers are no longer held",
+         {{CTRL, false, false, {}}, {CTRL, true, false, {}}, {F5, false, false, {}}}},
+        {"a release of a key pressed elsewhere changes nothing", {{SHIFT, true, false, {}}, {F5, false, false, {}}}},
+    };
+    for (const auto& c : cases) {
+        HeldKeys held;
+        for (const Stroke& stroke : c.strokes) {
+            EXPECT_EQ(held.Besides(stroke.code), stroke.besides) << c.what << ": " << stroke.code;
+            held.Keystroke(stroke.code, stroke.released, stroke.repeat);
+        }
+    }
+    HeldKeys held;
+    held.Keystroke(CTRL, false, false);
+    held.Clear();
+    EXPECT_TRUE(held.Besides(F5).empty());
+}
+
+TEST(HeldKeys, TheCombinationTextNamesTheKeysAndTheOneTaken) {
+    CoreHarness core;
+    const std::string text = CombinationText(*core.texts, std::vector<KeyCode>{0x1D, 0x2A}, 0x3F);
+    EXPECT_EQ(text, FillStrings(core.texts->Text("KEY_COMBINATION_ONE_KEY"), {"Left Ctrl+Left Shift+F5", "F5"}));
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    EXPECT_NE(text.find("Left Ctrl+Left Shift+F5"), std::string::npos) << text;
 }
 
 TEST(KeyChoice, KeyCapture) {

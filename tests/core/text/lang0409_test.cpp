@@ -37,18 +37,23 @@ const char* const NAMED_TEXT_KEYS[] = {
     "G_KEY_OF_BANK_B",
     "GUANYU_BANQUAN",
     "GUANYU_JIESHAO",
+    "HELP_MISSING",
+    "HELP_OPEN_IN_BROWSER",
+    "HELP_TITLE",
     "IDS_MACRO_KB_KEY",
     "IDS_MACRO_MOU_KEY",
     "IDS_TrayTip_Keyboard",
     "KEYBOARD_TRAY_CONNECTED",
     "KEYBOARD_TRAY_DESC",
     "KEYBOARD_TRAY_NO_KEYBOARD",
+    "KEY_COMBINATION_ONE_KEY",
     "KEY_PROMPT",
     "KEY_PROMPT_FUNCTION",
     "KEY_PROMPT_MACRO",
     "KEY_PROMPT_MEDIA",
     "KEY_PROMPT_SET",
     "KEY_PROMPT_SINGLE",
+    "KEY_SETTING_CAPTION",
     "KEY_SETTING_TISHI",
     "LANG_ABOUT_OK",
     "LANG_ABOUT_TITLE",
@@ -88,11 +93,14 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_APPLY_MACROS_NOT_KEPT",
     "MAIN_APPLY_NOT_READ",
     "MAIN_APPLY_PROMPT",
+    "MAIN_BANK_A_PROMPT",
+    "MAIN_BANK_B_PROMPT",
     "MAIN_BACKUP_FAILED",
     "MAIN_BACKUP_NOT_READ",
     "MAIN_CACHE_FAILED",
     "MAIN_CAPTION",
     "MAIN_CLOSE_PROMPT",
+    "MAIN_D_KEY_PROMPT",
     "MAIN_DEFAULT_MATRIX_PROMPT",
     "MAIN_EXIT_APPLY",
     "MAIN_EXIT_DISCARD",
@@ -101,6 +109,9 @@ const char* const NAMED_TEXT_KEYS[] = {
     "MAIN_HELP_PROMPT",
     "MAIN_KEYBOARD_BUSY",
     "MAIN_LIGHTING_READ_FAILED",
+    "MAIN_LIGHT_SWITCH_HINT",
+    "MAIN_LIGHT_SWITCH_PAINT_HINT",
+    "MAIN_LIGHT_SWITCH_PROMPT",
     "MAIN_MENU_PROMPT",
     "MAIN_MINIMIZE_PROMPT",
     "MAIN_NO_ACCESS_PROMPT",
@@ -197,7 +208,12 @@ const std::pair<const char*, char> FILLED_TEXTS[] = {
     {"UNDO_STEP_MARKS", 'n'},
     {"UNDO_STEP_PAINT", 'n'},
     {"UNDO_STEP_MACROS", 'n'},
+    {"MAIN_D_KEY_PROMPT", 's'},
+    {"HELP_MISSING", 's'},
 };
+
+/// Texts the program fills in with two strings, in the order they stand.
+const char* const TWICE_FILLED_TEXTS[] = {"KEY_SETTING_CAPTION", "KEY_COMBINATION_ONE_KEY"};
 
 struct Lookup {
     std::string_view section;
@@ -243,7 +259,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 142u + 14u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 147u + 14u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
@@ -279,6 +295,15 @@ TEST_F(Lang0409, FilledTextsCarryTheirOneConversionAndNoOtherTextHasAny) {
             EXPECT_NE(result.find(value), std::string::npos) << key << " lacks the place of " << value;
         }
         EXPECT_EQ(result.find('%'), std::string::npos) << key << " holds another conversion: " << text;
+    }
+    for (const char* key : TWICE_FILLED_TEXTS) {
+        filled.insert(key);
+        const std::string text = texts.Text(key);
+        const std::string result = FillStrings(text, {"Left Ctrl+F5", "Profile 2"});
+        const std::size_t first = result.find("Left Ctrl+F5");
+        ASSERT_NE(first, std::string::npos) << key << ": " << result;
+        EXPECT_NE(result.find("Profile 2", first), std::string::npos) << key << ": " << result;
+        EXPECT_EQ(result.find('%'), std::string::npos) << key << " holds a third conversion: " << text;
     }
     for (const Lookup& lookup : EverythingTheProgramAsksFor()) {
         if (lookup.section == SECTION_TEXT && filled.count(lookup.key) != 0) {

@@ -104,6 +104,24 @@ TEST(FillPlaces, FillsEveryPlaceOnceAndNeverTheValues) {
     EXPECT_EQ(FillPlaces("%1 %2", std::vector<std::string>{"x"}), "x %2");
 }
 
+TEST(FillStrings, FillsTheStringConversionsInTheirOrderAndNeverReadsAValueAsAFormat) {
+    const struct {
+        const char* format;
+        std::string expected;
+    } cases[] = {
+        {"%s: one key; %s was taken", "Left Ctrl+F5: one key; F5 was taken"},
+        {"%s", "Left Ctrl+F5"},                                   // more values than conversions
+        {"%s %s %s", "Left Ctrl+F5 F5 %s"},                       // fewer
+        {"%d %s %% %-14s|", "%d Left Ctrl+F5 % F5            |"}, // number conversions and %% are no string
+        {"no conversion", "no conversion"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FillStrings(c.format, {"Left Ctrl+F5", "F5"}), c.expected) << "format: " << c.format;
+    }
+    // A value holding a conversion stays as it is; the next conversion gets the next value.
+    EXPECT_EQ(FillStrings("%s/%s", {"%s%%", "b"}), "%s%%/b");
+}
+
 TEST(Utf8, CountsAndCutsWholeCharacters) {
     const std::string text = "aé€😀b"; // 1 + 2 + 3 + 4 + 1 bytes
     EXPECT_EQ(Utf8Length(text), 5u);

@@ -295,8 +295,8 @@ TEST_F(MainWindowTest, BankSwitchRelabelsTheGKeysAndWritesTheLeds) {
     const QString other = bank == 0 ? QStringLiteral("B") : QStringLiteral("A");
     ASSERT_SOON(gKey(0)->text() == other + QStringLiteral("1"));
     EXPECT_EQ(gKey(4)->text(), other + QStringLiteral("5"));
-    EXPECT_EQ(gKey(5)->text(), QString());
-    EXPECT_EQ(gKey(8)->text(), QString());
+    EXPECT_EQ(gKey(5)->text(), other + QStringLiteral("6"));
+    EXPECT_EQ(gKey(8)->text(), other + QStringLiteral("9"));
     EXPECT_TRUE(gKey(0)->IsSelected());
     EXPECT_FALSE(gKey(1)->IsSelected());
     std::uint8_t status[2] = {};
@@ -570,17 +570,14 @@ TEST_F(MainWindowTest, AboutBoxFitsItsTexts) {
     }
 }
 
-TEST_F(MainWindowTest, HelpLinkAndWebButtonsOpenTheirPages) {
+TEST_F(MainWindowTest, LinkAndWebButtonsOpenTheirPages) {
     CKaltruneDlg& main = StartWindow(true, true);
     SettleDevice(1);
-    main.OnCommand(IDC_HELP);
     main.OnCommand(IDC_LINK);
     main.OnCommand(IDC_WEB_SITE);
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral(QUORVEL_BUILD_DIR "/Help/index.html")));
-    EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
-    EXPECT_EQ(opened[1], QUrl(main.LinkTarget()));
-    EXPECT_EQ(opened[2].scheme(), QStringLiteral("https"));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl(main.LinkTarget()));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("https"));
 }
 
 TEST_F(MainWindowTest, SwitchButtonFlipsTheFlagAndItsCaption) {

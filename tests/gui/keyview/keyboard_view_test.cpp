@@ -1,8 +1,9 @@
 // The keyboard view on the main window: what the keys show of the keyboard's assignments, the G-key
-// banks, the colour marks, the flip setting and where key clicks go.
+// banks, the colour marks, D1..D6, and where key clicks go and what the view says of them.
 #include "app_fixture.h"
 #include "wait_for.h"
 
+#include "lighting/lighting_block.h"
 #include "model/assignment_text.h"
 #include "model/keycodes.h"
 #include "model/profile_image.h"
@@ -13,10 +14,14 @@
 #include "gui/app/main_ids.h"
 #include "gui/keyview/key_button_table.h"
 #include "gui/keyview/key_view_ids.h"
+#include "gui/lighting/lighting_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/StateSurface.h"
+#include "gui/ui/wrapped_tooltip.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,6 +34,7 @@ using keyview::IDC_G_KEYS;
 
 constexpr int IDC_KEY_A = 1058;
 constexpr int IDC_KEY_B = 1075;
+constexpr int IDC_KEY_F1 = 1010; // F1..F4: 1010..1013
 constexpr KeyCode CODE_A = 0x1E;
 constexpr KeyCode CODE_B = 0x30;
 
@@ -142,10 +148,9 @@ TEST_F(KeyboardViewTest, BankBShowsItsOwnGRecordsAndLeavesTheKeysAlone) {
     EXPECT_FALSE(G(1)->IsSelected());
 
     ShowBank(1);
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < 9; ++n) {
         EXPECT_EQ(G(n)->text(), QStringLiteral("B%1").arg(n + 1));
     }
-    EXPECT_EQ(G(5)->text(), QString());
     // The G buttons now show bank B's records, still named G1..G9.
     EXPECT_FALSE(G(0)->IsSelected());
     EXPECT_EQ(G(0)->toolTip(), QStringLiteral("G1"));
@@ -218,19 +223,17 @@ TEST_F(KeyboardViewTest, ClicksGoToTheKeySettingHookOrToThePainterAndFnNeverSets
     CKaltruneDlg& main = Start();
     QSignalSpy setting(&main.KeyView(), &keyview::KeyboardView::keySettingRequested);
     QSignalSpy painting(&main.KeyView(), &keyview::KeyboardView::paintKeyRequested);
-    // D1..D6 take the place of F1..F4 once flipped.
-    QTest::mouseClick(Key(keyview::IDC_FLIP1), Qt::LeftButton);
-    ASSERT_TRUE(Key(keyview::IDC_D1)->isEnabled());
     const struct {
         bool lightSwitch;
         int id;
         bool setting;
         bool painting;
     } cases[] = {
-        {false, IDC_KEY_A, true, false},       {false, IDC_G_KEYS[0], true, false},
-        {false, keyview::IDC_D1, true, false}, {false, keyview::IDC_FN, false, false},
-        {true, IDC_KEY_A, false, true},        {true, IDC_G_KEYS[0], true, false},
-        {true, keyview::IDC_D1, false, true},  {true, keyview::IDC_FN, false, true},
+        {false, IDC_KEY_A, true, false},        {false, IDC_G_KEYS[0], true, false},
+        {false, keyview::IDC_D1, false, false}, {false, keyview::IDC_FN, false, false},
+        {false, IDC_KEY_F1, true, false},       {true, IDC_KEY_A, false, true},
+        {true, IDC_G_KEYS[0], true, false},     {true, keyview::IDC_D1, false, false},
+        {true, keyview::IDC_FN, false, true},
     };
     for (const auto& c : cases) {
         setting.clear();
@@ -323,33 +326,79 @@ TEST_F(KeyboardViewTest, ColourMarksSendNothingAndSurviveARestart) {
     EXPECT_TRUE(Key(IDC_KEY_A)->IsSelected()) << "what the keyboard holds wins";
 }
 
-TEST_F(KeyboardViewTest, TheFlipSettingSurvivesARestart) {
-    Start();
-    const auto showsD = [this] {
-        return Key(keyview::IDC_D1)->isEnabled() && !Key(keyview::IDC_F1)->isEnabled() &&
-               Key(keyview::IDC_FLIP0)->IsSelected();
-    };
-    const auto showsF = [this] {
-        return !Key(keyview::IDC_D1)->isEnabled() && Key(keyview::IDC_F1 + 3)->isEnabled() &&
-               !Key(keyview::IDC_FLIP0)->IsSelected();
-    };
-    ASSERT_TRUE(showsF());
-    // The arrows beside the flip buttons point at the group they bring in.
-    window->grab();
-    const QPoint down = Key(keyview::IDC_LEFT_ARROW)->SourcePosition();
-    QTest::mouseClick(Key(keyview::IDC_FLIP1), Qt::LeftButton);
-    EXPECT_TRUE(showsD());
-    EXPECT_EQ(context->settings.ReadString(SettingsStore::PROFILES_SECTION, keyview::FLIP_SETTING, ""), "1");
-    window->grab();
-    EXPECT_NE(Key(keyview::IDC_LEFT_ARROW)->SourcePosition(), down);
+// F1..F4 can always be set: no flip control takes them out of use for D1..D6, not even a flip kept
+// by an earlier version. D1..D6, which nothing can set or paint, are disabled and say why.
+TEST_F(KeyboardViewTest, F1ToF4StaySettableAndD1ToD6SayWhyTheyCannotBeSet) {
+    context->settings.WriteString(SettingsStore::PROFILES_SECTION, "Flip", "1");
+    CKaltruneDlg& main = Start();
+    for (const int flipControl : {1129, 1130, 1131, 1132, 1133}) {
+        EXPECT_EQ(main.GetDlgItem(flipControl), nullptr) << flipControl;
+    }
+    QSignalSpy setting(&main.KeyView(), &keyview::KeyboardView::keySettingRequested);
+    for (int f = 0; f < 4; ++f) {
+        ASSERT_TRUE(Key(IDC_KEY_F1 + f)->isEnabled()) << "F" << f + 1;
+        QTest::mouseClick(Key(IDC_KEY_F1 + f), Qt::LeftButton);
+        main.KeySetting().CloseIfOpen();
+    }
+    EXPECT_EQ(setting.count(), 4);
+    for (int d = 0; d < keyview::D_KEY_COUNT; ++d) {
+        ui::CPngButton* key = Key(keyview::IDC_D1 + d);
+        EXPECT_FALSE(key->isEnabled());
+        const QString name = QStringLiteral("D%1").arg(d + 1);
+        EXPECT_EQ(key->toolTip(), Lang("MAIN_D_KEY_PROMPT").replace(QStringLiteral("%s"), name));
+    }
+    // The colour-mark mode leaves them as they are.
+    QTest::mouseClick(Key(keyview::IDC_SWITCH), Qt::LeftButton);
+    EXPECT_FALSE(Key(keyview::IDC_D1)->isEnabled());
+    EXPECT_FALSE(Key(keyview::IDC_D1)->IsMarkEnabled());
+}
 
+// While the Lighting switch is on a click on a key sets nothing: the view says so and what a click
+// does instead, also at once after a start that finds the switch left on.
+TEST_F(KeyboardViewTest, TheViewSaysWhatKeyClicksDoWhileTheLightingIsEdited) {
+    const auto open = [this]() -> CKaltruneDlg& {
+        CKaltruneDlg& main = Start();
+        main.OpenMainWindow();
+        EXPECT_SOON(main.isVisible());
+        return main;
+    };
+    CKaltruneDlg* main = &open();
+    const auto hint = [&main] { return main->Item<QLabel>(keyview::IDC_KEY_HINT); };
+    ASSERT_NE(hint(), nullptr);
+    EXPECT_FALSE(hint()->isVisible());
+    QWidget* lightSwitch = main->GetDlgItem(lighting::IDC_LIGHT_SWITCH);
+    EXPECT_EQ(lightSwitch->toolTip(), ui::WrappedTooltip(Lang("MAIN_LIGHT_SWITCH_PROMPT")));
+    QTest::mouseClick(lightSwitch, Qt::LeftButton);
+    ASSERT_TRUE(main->Lighting().LightSwitch());
+    ASSERT_NE(main->Lighting().State().settings.mode, USER_LIGHTING_MODE);
+    EXPECT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->text(), Lang("MAIN_LIGHT_SWITCH_HINT"));
+    QTest::mouseClick(Key(IDC_KEY_A), Qt::LeftButton);
+    EXPECT_FALSE(main->KeySetting().isVisible());
+    Shoot("main_light_switch_hint.png");
+
+    // With the Custom effect a click paints the key.
+    auto* effects = main->Item<QComboBox>(lighting::IDC_EFFECT_COMBO);
+    const int custom = main->Lighting().State().modeTable.IndexOfMode(USER_LIGHTING_MODE);
+    ASSERT_GE(custom, 0);
+    effects->setCurrentIndex(custom);
+    emit effects->activated(custom);
+    ASSERT_EQ(main->Lighting().State().settings.mode, USER_LIGHTING_MODE);
+    EXPECT_EQ(hint()->text(), Lang("MAIN_LIGHT_SWITCH_PAINT_HINT"));
+
+    // The switch is kept: the next start says it before any click.
     ASSERT_SOON(Session().HandlingsInProgress() == 0);
     window.reset();
-    Start();
-    EXPECT_TRUE(showsD());
-    QTest::mouseClick(Key(keyview::IDC_FLIP2), Qt::LeftButton);
-    EXPECT_TRUE(showsF());
-    EXPECT_EQ(context->settings.ReadString(SettingsStore::PROFILES_SECTION, keyview::FLIP_SETTING, ""), "0");
+    main = &open();
+    ASSERT_TRUE(main->Lighting().LightSwitch());
+    EXPECT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->text(), Lang("MAIN_LIGHT_SWITCH_PAINT_HINT"));
+    QTest::mouseClick(main->GetDlgItem(lighting::IDC_LIGHT_SWITCH), Qt::LeftButton);
+    ASSERT_FALSE(main->Lighting().LightSwitch());
+    EXPECT_FALSE(hint()->isVisible());
+    QTest::mouseClick(Key(IDC_KEY_A), Qt::LeftButton);
+    EXPECT_SOON(main->KeySetting().isVisible());
+    main->KeySetting().CloseIfOpen();
 }
 
 TEST_F(KeyboardViewTest, ScreenshotWithAssignments) {

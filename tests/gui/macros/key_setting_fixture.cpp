@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 
 #include <mutex>
@@ -28,6 +29,12 @@ void KeySettingFixture::StartWithKeyboard() {
 void KeySettingFixture::OpenFor(int controlId) {
     window->OnCommand(controlId);
     ASSERT_SOON(Dialog().isVisible() && Dialog().isActiveWindow());
+}
+
+void KeySettingFixture::Shot(const char* name) {
+    QDir().mkpath(QStringLiteral(QUORVEL_SCREENSHOT_DIR));
+    const QString path = QStringLiteral(QUORVEL_SCREENSHOT_DIR "/key_setting_%1.png").arg(QLatin1String(name));
+    EXPECT_TRUE(Dialog().grab().save(path)) << path.toStdString();
 }
 
 void KeySettingFixture::Click(int id) {

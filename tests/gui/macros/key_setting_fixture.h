@@ -18,10 +18,12 @@
 namespace quorvel::app::test {
 
 // evdev codes of the keys the tests press.
-inline constexpr unsigned EV_ESC = 1, EV_5 = 6, EV_ENTER = 28, EV_A = 30, EV_C = 46, EV_B = 48, EV_F1 = 59,
-                          EV_SYSRQ = 99, EV_LEFTMETA = 125, EV_COMPOSE = 127;
+inline constexpr unsigned EV_ESC = 1, EV_5 = 6, EV_ENTER = 28, EV_LEFTCTRL = 29, EV_A = 30, EV_LEFTSHIFT = 42,
+                          EV_C = 46, EV_B = 48, EV_F1 = 59, EV_F5 = 63, EV_SYSRQ = 99, EV_LEFTMETA = 125,
+                          EV_COMPOSE = 127;
 // Control ids of the main window's key buttons.
-inline constexpr int ID_KEY_A = 1058, ID_KEY_B = 1075, ID_KEY_C = 1073, ID_G1 = 1000, ID_G2 = 1001, ID_G9 = 1143;
+inline constexpr int ID_KEY_A = 1058, ID_KEY_B = 1075, ID_KEY_C = 1073, ID_CAPS_LOCK = 1069, ID_G1 = 1000, ID_G2 = 1001,
+                     ID_G9 = 1143;
 inline constexpr unsigned ROW_A = 0x1E, ROW_B = 0x30, ROW_C = 0x2E;
 
 class KeySettingFixture : public ProgramFixture {
@@ -36,6 +38,8 @@ public:
     /// A click on one of the dialog's controls.
     void Click(int id);
     QWidget* Control(int id) { return Dialog().GetDlgItem(id); }
+    /// A picture of the dialog as it is now, for looking at (the build's screenshots folder).
+    void Shot(const char* name);
 
     /// Sends a key event with the native scan code of `evdev` to `target` (the dialog when null);
     /// true when something before the target took it.

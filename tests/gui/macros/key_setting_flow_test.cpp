@@ -5,9 +5,11 @@
 #include "key_setting_fixture.h"
 
 #include "gui/app/main_ids.h"
+#include "gui/keyview/key_view_ids.h"
 #include "gui/macros/composite_ids.h"
 #include "gui/ui/CPngButton.h"
 #include "gui/ui/CReportCtrl.h"
+#include "gui/ui/wrapped_tooltip.h"
 #include "macros/macro_block.h"
 #include "model/key_matrix.h"
 #include "model/utf16.h"
@@ -19,6 +21,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include <mutex>
 
@@ -77,11 +80,6 @@ protected:
         EXPECT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         return tool.readAllStandardOutput();
-    }
-    void Shot(const char* name) {
-        QDir().mkpath(QStringLiteral(QUORVEL_SCREENSHOT_DIR));
-        const QString path = QStringLiteral(QUORVEL_SCREENSHOT_DIR "/key_setting_%1.png").arg(QLatin1String(name));
-        EXPECT_TRUE(Dialog().grab().save(path)) << path.toStdString();
     }
 };
 
@@ -167,6 +165,87 @@ TEST_F(KeySettingFlowTest, AssignmentsAndARecordedMacroReachTheKeyboardAndItsExp
     EXPECT_EQ(events[0][QStringLiteral("delayMs")].toInt(), 120);
     EXPECT_EQ(events[1][QStringLiteral("direction")].toString(), QStringLiteral("up"));
     EXPECT_EQ(events[2][QStringLiteral("code")].toInt(), 0x30);
+}
+
+// G6..G9 are set as G1..G5 are, G9 too: with the whole dialog, not its macro page alone.
+TEST_F(KeySettingFlowTest, G6ToG9AreSetWithTheWholeDialogAndReachTheKeyboard) {
+    StartWithKeyboard();
+    const struct {
+        int n; // 0-based G key
+        unsigned evdev;
+        KeyCode code;
+    } cases[] = {{5, EV_A, 0x1E}, {6, EV_B, 0x30}, {7, EV_C, 0x2E}, {8, EV_5, 0x06}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n + 1);
+        ui::CPngButton* g = window->KeyView().GKey(c.n);
+        ASSERT_TRUE(g->isEnabled());
+        EXPECT_EQ(g->text(), QStringLiteral("A%1").arg(c.n + 1));
+        QTest::mouseClick(g, Qt::LeftButton);
+        ASSERT_SOON(Dialog().isVisible() && Dialog().isActiveWindow());
+        EXPECT_FALSE(Dialog().MacroOnly());
+        for (const int page : {IDC_PAGE_KEY, IDC_PAGE_MACRO, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR}) {
+            EXPECT_TRUE(Control(page)->isEnabled()) << page;
+        }
+        EXPECT_TRUE(Control(IDC_KEY_NAME)->isVisible());
+        Tap(c.evdev);
+        Click(ui::IDOK);
+        EXPECT_TRUE(g->IsSelected());
+    }
+    ASSERT_EQ(window->ApplyEnabled(), 1);
+    window->OnCommand(IDC_APPLY);
+    ASSERT_EQ(window->ApplyEnabled(), 0);
+    KeyMatrix matrix{};
+    const std::vector<std::uint8_t> bytes = KeyMatrixOf(0);
+    std::copy(bytes.begin(), bytes.end(), matrix.begin());
+    for (const auto& c : cases) {
+        // The keyboard knows G key n + 1 of bank A by its factory entry 06 A2 n + 1.
+        EXPECT_EQ(DecodeSlotCode(EntryAt(matrix, PositionOf(static_cast<KeyCode>(0x200 + c.n)))), c.code)
+            << "G" << c.n + 1;
+    }
+}
+
+// A click on the AB indicator shows bank B for editing without telling the keyboard: a G key set
+// there reaches bank B's key in the keyboard's memory, and bank A's stays as it was.
+TEST_F(KeySettingFlowTest, TheBankIndicatorShowsTheOtherBankForEditingAndItsKeysReachTheKeyboard) {
+    StartWithKeyboard();
+    keyview::KeyboardView& view = window->KeyView();
+    ui::CPngButton* ab = window->Item<ui::CPngButton>(keyview::IDC_AB);
+    ASSERT_EQ(view.Bank(), 0);
+    EXPECT_EQ(ab->toolTip(), ui::WrappedTooltip(Lang("MAIN_BANK_A_PROMPT")));
+    const std::uint32_t reports = SimControl::Get().commandReportCount();
+    QTest::mouseClick(ab, Qt::LeftButton);
+    EXPECT_EQ(view.Bank(), 1);
+    EXPECT_EQ(ab->toolTip(), ui::WrappedTooltip(Lang("MAIN_BANK_B_PROMPT")));
+    EXPECT_EQ(view.GKey(0)->text(), QStringLiteral("B1"));
+    EXPECT_EQ(Session().Link()->Bank(), 0) << "the keyboard's own bank stays";
+    EXPECT_EQ(SimControl::Get().commandReportCount(), reports) << "the keyboard is told nothing";
+
+    QTest::mouseClick(view.GKey(0), Qt::LeftButton);
+    ASSERT_SOON(Dialog().isVisible() && Dialog().isActiveWindow());
+    EXPECT_EQ(Dialog().EditIndex(), GKeyRecordIndex(0, 1));
+    Tap(EV_C);
+    Click(ui::IDOK);
+    window->OnCommand(IDC_APPLY);
+    ASSERT_EQ(window->ApplyEnabled(), 0);
+    KeyMatrix matrix{};
+    const std::vector<std::uint8_t> bytes = KeyMatrixOf(0);
+    std::copy(bytes.begin(), bytes.end(), matrix.begin());
+    EXPECT_EQ(DecodeSlotCode(EntryAt(matrix, PositionOf(0x209))), 0x2E) << "G1 of bank B sends C";
+    EXPECT_EQ(DecodeSlotCode(EntryAt(matrix, PositionOf(0x200))), 0x200) << "G1 of bank A is itself";
+
+    // Back on bank A, whose G1 has nothing set.
+    QTest::mouseClick(ab, Qt::LeftButton);
+    EXPECT_EQ(view.Bank(), 0);
+    EXPECT_EQ(view.GKey(0)->text(), QStringLiteral("A1"));
+    EXPECT_FALSE(view.GKey(0)->IsSelected());
+    // The keyboard's bank key still brings the view to the bank the keyboard uses.
+    SimControl::Get().raiseConsumerEvent(0x02FF);
+    ASSERT_SOON(view.Bank() == 1);
+    EXPECT_TRUE(view.GKey(0)->IsSelected());
+    EXPECT_EQ(ab->toolTip(), ui::WrappedTooltip(Lang("MAIN_BANK_B_PROMPT")));
+    // The keyboard, shared by the tests, goes back to bank A.
+    SimControl::Get().raiseConsumerEvent(0x02FF);
+    ASSERT_SOON(view.Bank() == 0 && Session().Link()->Bank() == 0);
 }
 
 TEST_F(KeySettingFlowTest, EditingAPauseStopsARunningRecording) {

@@ -11,11 +11,14 @@
 #include "gui/ui/WindowMessage.h"
 #include "model/evdev_keys.h"
 #include "model/media_keys.h"
+#include "text/safe_format.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTextBrowser>
 
 #include <functional>
 #include <mutex>
@@ -182,30 +185,152 @@ TEST_F(KeySettingTest, MacroEditButtonCentresTheDialogOnItsMacroPageOnly) {
     EXPECT_SOON(Dialog().isVisible());
 }
 
-TEST_F(KeySettingTest, OpensBesideTheKeyWhereItFits) {
+TEST_F(KeySettingTest, OpensAtOnePlaceBesideTheMainWindowInsideTheScreen) {
     const QSize dialog(640, 480);
     const QRect screen(0, 0, 1920, 1080);
     const struct {
-        QRect button;
+        const char* what;
+        QRect window;
+        QRect screen;
         QPoint expected;
     } cases[] = {
-        {{100, 100, 40, 40}, {140, 140}},  // right and below
-        {{100, 700, 40, 40}, {140, 220}},  // right and above
-        {{1500, 100, 40, 40}, {860, 140}}, // left and below
-        {{1500, 700, 40, 40}, {860, 220}}, // left and above
-        {{0, 500, 1900, 40}, {1900, 540}}, // fits nowhere: right and below
+        {"right of the window", {100, 100, 1160, 676}, screen, {1260, 100}},
+        {"left of it when the right has no room", {700, 100, 1160, 676}, screen, {60, 100}},
+        {"no room on either side: at the screen's right edge", {380, 200, 1160, 676}, screen, {1280, 200}},
+        {"kept above the screen's bottom", {100, 800, 1160, 676}, screen, {1260, 600}},
+        {"kept below its top", {-200, -50, 1160, 676}, screen, {960, 0}},
+        {"a screen right of another", {2000, 100, 1160, 676}, {1920, 0, 1920, 1080}, {3160, 100}},
+        {"a screen smaller than the dialog: its top left", {0, 0, 1160, 676}, {0, 0, 600, 400}, {0, 0}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PlaceBesideButton(c.button, dialog, screen), c.expected) << c.button.x() << "," << c.button.y();
+        EXPECT_EQ(PlaceBesideWindow(c.window, dialog, c.screen), c.expected) << c.what;
     }
     EXPECT_EQ(CentreOnScreen(dialog, QRect(100, 0, 1920, 1080)), QPoint(740, 300));
 
+    // Whichever key it is opened for, the dialog opens at the same place, inside the screen.
     StartWithKeyboard();
     window->move(0, 0);
+    const QRect available = window->screen()->availableGeometry();
+    for (const int key : {ID_KEY_A, ID_G1, ID_KEY_C, ID_G9}) {
+        OpenFor(key);
+        EXPECT_EQ(Dialog().pos(), PlaceBesideWindow(window->frameGeometry(), Dialog().size(), available)) << key;
+        EXPECT_EQ(Dialog().pos(), PlaceBesideWindow(window->frameGeometry(), QSize(640, 480), available))
+            << "the skin's size";
+        if (Dialog().width() <= available.width() && Dialog().height() <= available.height()) {
+            EXPECT_TRUE(available.contains(Dialog().frameGeometry())) << key;
+        }
+        Click(ui::IDCANCEL);
+    }
+}
+
+// The caption names the key and the profile it is set in: a G key with its bank.
+TEST_F(KeySettingTest, TheCaptionNamesTheKeyAndItsProfile) {
+    StartWithKeyboard();
+    const auto caption = [this] { return Dialog().Item<QLabel>(IDC_TITLE)->text(); };
+    const auto gKey = [this](const char* bank, int n) {
+        return QString::fromStdString(FillNumber(context->texts.Text(bank), n));
+    };
+    ASSERT_EQ(window->Profiles().SwitchProfile(1), 1);
+    OpenFor(ID_CAPS_LOCK);
+    EXPECT_EQ(caption(), QStringLiteral("Key setting — Caps Lock, Profile 2"));
+    EXPECT_EQ(Dialog().windowTitle(), caption());
+    Click(ui::IDCANCEL);
+    const struct {
+        int button;
+        int bank;
+        QString key;
+    } cases[] = {
+        {ID_KEY_A, 0, Lang("IDS_KEYBOARD_A")},
+        {ID_G2, 0, gKey("G_KEY_OF_BANK_A", 2)},
+        {ID_G9, 1, gKey("G_KEY_OF_BANK_B", 9)},
+    };
+    for (const int slot : {0, 2}) {
+        ASSERT_EQ(window->Profiles().SwitchProfile(slot), 1);
+        for (const auto& c : cases) {
+            if (window->KeyView().Bank() != c.bank) {
+                window->KeyView().ShowOtherBank();
+            }
+            OpenFor(c.button);
+            const QString profile = Lang(slot == 0 ? "PROFILE_1" : "PROFILE_3");
+            EXPECT_EQ(caption(), QString::fromStdString(FillStrings(context->texts.Text("KEY_SETTING_CAPTION"),
+                                                                    {c.key.toStdString(), profile.toStdString()})))
+                << c.button << " in slot " << slot;
+            Click(ui::IDCANCEL);
+        }
+    }
+}
+
+// A combination typed on the single-key page is told: one key of the keyboard sends one key, and the
+// last key pressed was taken.
+TEST_F(KeySettingTest, ACombinationTypedIsToldWithTheKeyTaken) {
+    StartWithKeyboard();
     OpenFor(ID_KEY_A);
-    const QWidget* button = window->GetDlgItem(ID_KEY_A);
-    const QRect rect(button->mapToGlobal(QPoint(0, 0)), button->size());
-    EXPECT_EQ(Dialog().pos(), PlaceBesideButton(rect, Dialog().size(), Dialog().screen()->availableGeometry()));
+    auto* line = Dialog().Item<QLabel>(IDC_KEY_COMBINATION);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+    for (const unsigned evdev : {EV_LEFTCTRL, EV_LEFTSHIFT, EV_F5}) {
+        Key(evdev);
+    }
+    EXPECT_EQ(Dialog().Choice().capturedCode, 0x3F);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(),
+              QStringLiteral("Left Ctrl+Left Shift+F5: the keyboard keeps one key, not a combination; F5 was taken."));
+    Shot("combination");
+    for (const unsigned evdev : {EV_F5, EV_LEFTSHIFT, EV_LEFTCTRL}) {
+        Key(evdev, true);
+    }
+    EXPECT_TRUE(line->isVisible()) << "the line stays with the key it speaks of";
+    // A key pressed alone is no combination.
+    Tap(EV_B);
+    EXPECT_EQ(Dialog().Choice().capturedCode, 0x30);
+    EXPECT_FALSE(line->isVisible());
+    // Clear, and the next opening, start without it.
+    Key(EV_LEFTCTRL);
+    Key(EV_C);
+    EXPECT_TRUE(line->isVisible());
+    Click(IDC_CLEAR);
+    EXPECT_FALSE(line->isVisible());
+    Key(EV_C, true);
+    Key(EV_LEFTCTRL, true);
+    Key(EV_LEFTSHIFT);
+    Key(EV_C);
+    ASSERT_TRUE(line->isVisible());
+    Click(ui::IDOK);
+    EXPECT_EQ(Record(ROW_A), (KeyAction{KIND_KEY, 0, 0x2E, 0, 0}));
+    OpenFor(ID_KEY_B);
+    EXPECT_FALSE(line->isVisible());
+    Tap(EV_C);
+    EXPECT_FALSE(line->isVisible()) << "Shift was let go elsewhere";
+    Click(ui::IDCANCEL);
+}
+
+// Ticking "Mouse function" and unticking it again brings back the key captured before.
+TEST_F(KeySettingTest, TickingAndUntickingTheMouseFunctionKeepsTheCapturedKey) {
+    StartWithKeyboard();
+    OpenFor(ID_KEY_A);
+    Tap(EV_B);
+    auto* mouse = qobject_cast<QCheckBox*>(Control(IDC_OPTION_MOUSE));
+    auto* keyboard = qobject_cast<QCheckBox*>(Control(IDC_OPTION_KEYBOARD));
+    auto* name = qobject_cast<QLineEdit*>(Control(IDC_KEY_NAME));
+    ASSERT_TRUE(mouse != nullptr && keyboard != nullptr && name != nullptr);
+    const auto shows = [&](bool mouseTicked) {
+        EXPECT_EQ(mouse->isChecked(), mouseTicked);
+        EXPECT_EQ(keyboard->isChecked(), !mouseTicked);
+        EXPECT_EQ(name->isEnabled(), !mouseTicked);
+        EXPECT_EQ(Control(IDC_MOUSE_LIST)->isEnabled(), mouseTicked);
+        EXPECT_EQ(name->text(), Lang("IDS_KEYBOARD_B"));
+        EXPECT_EQ(Dialog().Choice().mouseOption, mouseTicked);
+    };
+    QTest::mouseClick(mouse, Qt::LeftButton);
+    shows(true);
+    Shot("mouse_ticked");
+    QTest::mouseClick(mouse, Qt::LeftButton);
+    shows(false);
+    QTest::mouseClick(mouse, Qt::LeftButton);
+    QTest::mouseClick(keyboard, Qt::LeftButton);
+    shows(false);
+    Click(ui::IDOK);
+    EXPECT_EQ(Record(ROW_A), (KeyAction{KIND_KEY, 0, 0x30, 0, 0}));
 }
 
 TEST_F(KeySettingTest, EnterAndEscapeNeitherApplyNorClose) {
@@ -308,9 +433,11 @@ TEST_F(KeySettingTest, TheMainWindowsLanguageMessageRetextsTheOpenDialog) {
     const struct {
         int id;
         const char* key;
-    } texts[] = {{IDC_TITLE, "KEY_SETTING_TISHI"},         {IDC_PAGE_KEY, "SINGLE_KEY"},
-                 {IDC_PAGE_MACRO, "MACRO_SETTING"},        {ui::IDOK, "MACRO_OK"},
-                 {IDC_KEYBOARD_LABEL, "IDS_MACRO_KB_KEY"}, {IDC_CYCLES_LABEL, "MACRO_CYCLES"}};
+    } texts[] = {{IDC_PAGE_KEY, "SINGLE_KEY"},
+                 {IDC_PAGE_MACRO, "MACRO_SETTING"},
+                 {ui::IDOK, "MACRO_OK"},
+                 {IDC_KEYBOARD_LABEL, "IDS_MACRO_KB_KEY"},
+                 {IDC_CYCLES_LABEL, "MACRO_CYCLES"}};
     OpenFor(ID_G1);
     Click(IDC_PAGE_MACRO);
     Click(IDC_MACRO_ADD);
@@ -323,6 +450,11 @@ TEST_F(KeySettingTest, TheMainWindowsLanguageMessageRetextsTheOpenDialog) {
         for (const auto& t : texts) {
             EXPECT_EQ(text(t.id), expected(t.key)) << t.key;
         }
+        // The caption: G1 of bank A in profile 1, in the language's words.
+        const auto inLanguage = [&](const char* key) { return context->texts.LangText(SECTION_TEXT, key, language); };
+        EXPECT_EQ(text(IDC_TITLE), QString::fromStdString(FillStrings(
+                                       inLanguage("KEY_SETTING_CAPTION"),
+                                       {FillNumber(inLanguage("G_KEY_OF_BANK_A"), 1), inLanguage("PROFILE_1")})));
         EXPECT_EQ(heading(), expected("MACRO_KEYS_TISHI"));
         EXPECT_EQ(text(IDC_RECORD), expected("MACRO_ACTION_STOP_RECORD")); // the recording goes on
         EXPECT_EQ(qobject_cast<QComboBox*>(Control(IDC_MOUSE_LIST))->itemText(0), expected("IDS_KEYBOARD_MOU_LEFT"));
@@ -418,13 +550,17 @@ TEST_F(KeySettingTest, HelpOnF1ButNotWhileRecording) {
     Click(IDC_PAGE_MACRO);
     Click(IDC_MACRO_ADD);
     EXPECT_TRUE(Key(EV_F1, false, false, nullptr, Qt::Key_F1));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened.front().toString().endsWith(QStringLiteral("index.html")));
+    ASSERT_NE(window->Help(), nullptr);
+    EXPECT_TRUE(window->Help()->isVisible());
+    EXPECT_TRUE(window->Help()->Browser()->source().toString().endsWith(QStringLiteral("index.html")));
+    window->Help()->close();
+    Dialog().activateWindow();
+    ASSERT_SOON(Dialog().isActiveWindow());
     Click(IDC_RECORD);
     ASSERT_TRUE(Dialog().Recording());
     Key(EV_F1, false, false, nullptr, Qt::Key_F1);
     Key(EV_F1, true, false, nullptr, Qt::Key_F1);
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(window->Help()->isVisible());
     EXPECT_EQ(Dialog().Editor().EventCount(), 2u); // recorded instead
 }
 

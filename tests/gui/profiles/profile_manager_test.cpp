@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <fstream>
 #include <sstream>
@@ -92,10 +93,12 @@ TEST_F(ProfileManagerTest, ListsTheSlotsWithTheActiveOneMarked) {
     List()->SelectItem(0);
     EXPECT_FALSE(ManagerButton(CKaltrune_DlgProfile::IDC_DELETE)->isEnabled());
     EXPECT_FALSE(ManagerButton(CKaltrune_DlgProfile::IDC_RESTORE)->isEnabled());
-    // F1 opens the help page.
+    // F1 shows the help page in the program's help window.
     QTest::keyClick(&manager, Qt::Key_F1);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("Help/index.html")));
+    ASSERT_NE(window->Help(), nullptr);
+    EXPECT_SOON(window->Help()->isVisible());
+    EXPECT_TRUE(window->Help()->Browser()->source().toLocalFile().endsWith(QStringLiteral("Help/index.html")));
+    window->Help()->close();
     Shoot(&manager, "profile_manager.png");
     QTest::mouseClick(ManagerButton(ui::IDCANCEL), Qt::LeftButton);
     EXPECT_FALSE(manager.isVisible());

@@ -274,10 +274,10 @@ TEST(SkinRects, NoTwoKeyButtonsOverlap) {
             continue;
         }
         const QRect r = rectOf(e.file, e.key);
-        if (e.kind == "key") {
+        if (e.kind == "key" || e.kind == "dkey") {
             keys.emplace_back(e.key, r);
         }
-        if (e.kind == "key" || e.kind == "button" || e.kind == "led" || e.kind == "arrow") {
+        if (e.kind == "key" || e.kind == "dkey" || e.kind == "button" || e.kind == "led" || e.kind == "arrow") {
             imageButtons.emplace_back(e.key, r);
         }
     }
@@ -385,10 +385,9 @@ TEST(SkinPictures, StatesDifferWhereButtonsUseThem) {
         {"Main.ini", "key", "main_color0", "main_normal"},
         {"Main.ini", "button", "main_over", "main_normal"},
         {"Main.ini", "button", "main_down", "main_normal"},
-        {"Main.ini", "led", "main_over", "main_normal"},              // an indicator lights
-        {"Main.ini", "FUNC_PROFILE1", "main_disable", "main_normal"}, // active profile
-        {"Main.ini", "FUNC_REPORT1", "main_disable", "main_normal"},  // active report rate
-        {"Main.ini", "FLIP_0", "main_disable", "main_normal"},
+        {"Main.ini", "led", "main_over", "main_normal"},               // an indicator lights
+        {"Main.ini", "FUNC_PROFILE1", "main_disable", "main_normal"},  // active profile
+        {"Main.ini", "FUNC_REPORT1", "main_disable", "main_normal"},   // active report rate
         {"Main.ini", "CONTROL2_APPLY", "main_disable", "main_normal"}, // Apply disabled
         {"Composite.ini", "button", "key_over", "key_normal"},
         {"Composite.ini", "button", "key_down", "key_normal"},
@@ -432,6 +431,16 @@ TEST(SkinPictures, StatesDifferWhereButtonsUseThem) {
     // A disabled Apply is dimmer than an available one.
     const QRect apply = sourceRect(rectOf("Main.ini", "CONTROL2_APPLY"));
     EXPECT_LT(meanLuminance(picture("main_disable.jpg"), apply), meanLuminance(picture("main_normal.jpg"), apply));
+    // D1..D6, which nothing can set, are dimmer than F1..F6 in every picture the window takes them from.
+    for (const char* name : {"main_normal", "main_over", "main_down", "main_disable"}) {
+        const QImage& shown = picture(QString(name) + ".jpg");
+        for (int d = 1; d <= 6; ++d) {
+            const QRect dKey = sourceRect(rectOf("Main.ini", QString("FUNC_D%1").arg(d)));
+            const QRect fKey = sourceRect(rectOf("Main.ini", QString("KEY_0%1").arg(0x3A + d, 2, 16).toUpper()));
+            EXPECT_LT(meanLuminance(shown, dKey) + 4, meanLuminance(picture("main_normal.jpg"), fKey))
+                << name << " D" << d;
+        }
+    }
 }
 
 TEST(SkinPictures, LightingPicturesFitTheirControls) {
