@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
