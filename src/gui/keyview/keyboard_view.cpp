@@ -64,14 +64,7 @@ void KeyboardView::Initialise(int bank) {
 }
 
 void KeyboardView::PicturesArrived() {
-    leftArrowKey.clear();
-    rightArrowKey.clear();
     ShowBank(gKeyBank);
-    for (const int id : {IDC_FLIP1, IDC_FLIP2}) {
-        if (ui::CPngButton* button = Button(id)) {
-            button->update(); // its drawing places its arrow
-        }
-    }
 }
 
 bool KeyboardView::OnCommand(int id) {

@@ -33,7 +33,7 @@ public:
     /// Switch caption.
     void Initialise(int bank);
     /// The window's pictures are made (after the view was initialised): the bank indicator and the
-    /// arrows take their looks from them again.
+    /// G keys take their looks from them again.
     void PicturesArrived();
 
     /// A command of the window: true when `id` is one of the view's controls (it has then been handled).
