@@ -259,7 +259,7 @@ protected:
 
 TEST_F(Lang0409, HasATextForEveryKeyTheProgramAsksFor) {
     std::vector<Lookup> all = EverythingTheProgramAsksFor();
-    EXPECT_EQ(all.size(), 147u + 14u + 11u + 155u + 10u + 19u);
+    EXPECT_EQ(all.size(), 153u + 14u + 11u + 155u + 10u + 19u);
     for (const Lookup& lookup : all) {
         std::string raw;
         ProfileStrings strings;
