@@ -26,8 +26,9 @@ struct WindowMenuItem {
     const char* textKey;
 };
 constexpr WindowMenuItem WINDOW_MENU[] = {
-    {profiles::ID_MENU_RESTORE, "MENU_1"},
+    // Back up first: a user who wants the way back reads it before the item that overwrites.
     {profiles::ID_MENU_BACKUP, "MENU_2"},
+    {profiles::ID_MENU_RESTORE, "MENU_1"},
     {0, nullptr},
     {ID_TRAY_ABOUT, "MENU_22"},
 };

@@ -432,8 +432,11 @@ TEST_F(MainWindowTest, TheWindowsMenuOpensTheAboutBoxInTheLanguagesWords) {
     EXPECT_EQ(actions[0]->text(), Lang("UNDO_MENU_NO_UNDO"));
     EXPECT_EQ(actions[1]->text(), Lang("UNDO_MENU_NO_REDO"));
     EXPECT_TRUE(actions[2]->isSeparator());
-    EXPECT_EQ(actions[3]->text(), Lang("MENU_1"));
-    EXPECT_EQ(actions[4]->text(), Lang("MENU_2"));
+    // Back up before Restore.
+    EXPECT_EQ(actions[3]->text(), Lang("MENU_2"));
+    EXPECT_EQ(actions[3]->data().toInt(), profiles::ID_MENU_BACKUP);
+    EXPECT_EQ(actions[4]->text(), Lang("MENU_1"));
+    EXPECT_EQ(actions[4]->data().toInt(), profiles::ID_MENU_RESTORE);
     EXPECT_TRUE(actions[5]->isSeparator());
     EXPECT_EQ(actions[6]->text(), Lang("MENU_22"));
     main.BackupMenu()->hide();
